@@ -24,7 +24,9 @@ struct BlendFunc {
 
     constexpr bool operator==(const BlendFunc& o) const { return src == o.src && dst == o.dst; }
     constexpr bool operator!=(const BlendFunc& o) const { return !(*this == o); }
-    constexpr bool operator<(const BlendFunc& o) const { return src < o.src || (src == o.src && dst < o.dst); }
+    constexpr bool operator<(const BlendFunc& o) const {
+        return src < o.src || (src == o.src && dst < o.dst);
+    }
 
     static const BlendFunc DISABLE;
     // For textures with premultiplied alpha (the default).

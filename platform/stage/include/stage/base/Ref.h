@@ -35,8 +35,7 @@ protected:
     Ref() = default;
 
 private:
-    template <class T>
-    friend class WeakPtr;
+    template <class T> friend class WeakPtr;
     detail::WeakControl* weakControl();
 
     unsigned _referenceCount = 1;
@@ -64,8 +63,7 @@ private:
 };
 
 // Allocates T, runs its init(), autoreleases it on success; deletes it and returns null on failure.
-template <class T, class... Args>
-T* createRef(Args&&... initArgs) {
+template <class T, class... Args> T* createRef(Args&&... initArgs) {
     T* object = new (std::nothrow) T();
     if (object && object->init(std::forward<Args>(initArgs)...)) {
         object->autorelease();
@@ -76,8 +74,7 @@ T* createRef(Args&&... initArgs) {
 }
 
 // Owning handle: retains on copy, releases on destruction.
-template <class T>
-class RefPtr {
+template <class T> class RefPtr {
 public:
     RefPtr() = default;
     RefPtr(std::nullptr_t) {}
@@ -119,8 +116,7 @@ private:
 };
 
 // Non-owning handle that reads null once its object is destroyed.
-template <class T>
-class WeakPtr {
+template <class T> class WeakPtr {
 public:
     WeakPtr() = default;
     WeakPtr(T* p) { assign(p); }

@@ -81,7 +81,9 @@ struct Vec2 {
     bool isZero() const { return x == 0.0f && y == 0.0f; }
 };
 
-inline constexpr Vec2 operator*(float s, const Vec2& v) { return v * s; }
+inline constexpr Vec2 operator*(float s, const Vec2& v) {
+    return v * s;
+}
 
 struct Vec3 {
     float x = 0.0f;

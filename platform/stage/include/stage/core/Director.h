@@ -20,6 +20,8 @@ class Scheduler;
 class Director {
 public:
     static Director* getInstance();
+    // The director if one exists, without creating it (for destructors at program exit).
+    static Director* existingInstance();
     // Ends the running scene and drops every engine-wide object; the next getInstance() starts
     // afresh. For tests and program exit.
     static void destroyInstance();

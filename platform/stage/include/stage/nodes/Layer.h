@@ -15,6 +15,7 @@ class Layer : public Node {
 public:
     enum class TouchMode { ALL_AT_ONCE, ONE_BY_ONE };
 
+    Layer() = default;
     static Layer* create();
     bool init() override;
     ~Layer() override;
@@ -37,7 +38,6 @@ public:
     virtual void onTouchesCancelled(const std::vector<Touch*>& touches, Event* event);
 
 protected:
-    Layer() = default;
     void installTouchListener();
 
     bool _touchEnabled = false;

@@ -25,8 +25,7 @@ class Touch;
 // A per-frame or timed callback a node schedules on itself by member function.
 using SEL_SCHEDULE = void (Ref::*)(float);
 
-template <class T>
-SEL_SCHEDULE scheduleSelector(void (T::*method)(float)) {
+template <class T> SEL_SCHEDULE scheduleSelector(void (T::*method)(float)) {
     return static_cast<SEL_SCHEDULE>(method);
 }
 
@@ -43,6 +42,7 @@ public:
     // Default repeat count of schedule(): run until unscheduled.
     static constexpr unsigned REPEAT_FOREVER = 0xfffffffeu;
 
+    Node();
     static Node* create();
     virtual bool init();
     ~Node() override;
@@ -57,8 +57,7 @@ public:
     Node* getChildByTag(int tag) const;
     // Direct children only; null if absent.
     Node* getChildByName(const std::string& name) const;
-    template <class T>
-    T* getChildByName(const std::string& name) const {
+    template <class T> T* getChildByName(const std::string& name) const {
         return dynamic_cast<T*>(getChildByName(name));
     }
     // Children in insertion order; a z change never reorders this list.
@@ -240,8 +239,7 @@ public:
     // ---- Components --------------------------------------------------------------------
     bool addComponent(Component* component);
     Component* getComponent(const std::string& name) const;
-    template <class T>
-    T* getComponent() const {
+    template <class T> T* getComponent() const {
         for (Component* c : _components)
             if (auto* t = dynamic_cast<T*>(c)) return t;
         return nullptr;
@@ -265,8 +263,6 @@ public:
     uint64_t getOrderOfArrival() const { return _orderOfArrival; }
 
 protected:
-    Node();
-
     // Transform from the parent's transform and this node's own; also recomputes the flags.
     uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
     void markTransformDirty();

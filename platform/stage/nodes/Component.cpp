@@ -1,0 +1,9 @@
+#include "stage/nodes/Component.h"
+
+namespace stage {
+
+Component* Component::create() {
+    return createRef<Component>();
+}
+
+} // namespace stage

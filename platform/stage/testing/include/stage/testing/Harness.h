@@ -1,0 +1,69 @@
+#pragma once
+// The headless harness: a director on a simulated clock with a view of a given frame size,
+// a fresh writable folder, a resource root, frame stepping and touch injection in design
+// coordinates. One harness per test; it tears the engine down when it goes.
+
+#include "stage/base/Geometry.h"
+#include "stage/core/GLView.h"
+#include "stage/testing/LogCapture.h"
+
+#include <memory>
+#include <string>
+
+namespace stage {
+class Scene;
+}
+
+namespace stage::testing {
+
+struct HarnessOptions {
+    // Frame size in pixels. The design size defaults to the frame size.
+    Size frameSize{1536, 2048};
+    Size designSize{0, 0};
+    ResolutionPolicy policy = ResolutionPolicy::SHOW_ALL;
+    // The folder resources resolve under; empty: the harness's own empty fixture folder.
+    std::string resourceRoot;
+    double frameInterval = 1.0 / 60.0;
+    bool echoLog = false;
+};
+
+class Harness {
+public:
+    Harness();
+    explicit Harness(const HarnessOptions& options);
+    ~Harness();
+    Harness(const Harness&) = delete;
+    Harness& operator=(const Harness&) = delete;
+
+    // Runs frames of the director's loop on the simulated clock.
+    void step(int frames = 1);
+    void stepSeconds(double seconds);
+    // Replaces the running scene and steps one frame so it has entered.
+    void runScene(Scene* scene);
+
+    GLView* view() const;
+    // Ends with "/". Removed with everything in it when the harness goes.
+    const std::string& writablePath() const { return _writablePath; }
+    const std::string& resourceRoot() const { return _resourceRoot; }
+    LogCapture& logs() { return *_logs; }
+
+    // Touches in design coordinates (y up).
+    void touchDown(int id, const Vec2& point);
+    void touchMove(int id, const Vec2& point);
+    void touchUp(int id, const Vec2& point);
+    void touchCancel(int id, const Vec2& point);
+    void tap(const Vec2& point, int id = 1);
+    // Down at `from`, moves in `steps` frames to `to`, up at `to`.
+    void drag(const Vec2& from, const Vec2& to, int steps = 10, int id = 1);
+
+    // The source tree's root (for fixtures under tests/).
+    static std::string sourceDir();
+
+private:
+    HarnessOptions _options;
+    std::string _writablePath;
+    std::string _resourceRoot;
+    std::unique_ptr<LogCapture> _logs;
+};
+
+} // namespace stage::testing
