@@ -36,6 +36,13 @@ std::string withTrailingSlash(std::string path) {
     return path;
 }
 
+// Relative paths are taken from the current folder, once, so later lookups cannot reinterpret them.
+std::string absolutePath(const std::string& path) {
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(path, ec);
+    return ec ? path : absolute.string();
+}
+
 bool isRegularFile(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -177,9 +184,7 @@ void FileUtils::setDefaultResourceRootPath(const std::string& path) {
     if (path.empty()) {
         root = executableFolder();
     } else {
-        std::error_code ec;
-        fs::path absolute = fs::absolute(path, ec);
-        root = withTrailingSlash(ec ? path : absolute.string());
+        root = withTrailingSlash(absolutePath(path));
     }
     std::lock_guard<std::mutex> lock(_mutex);
     _defaultRoot = root;
@@ -417,7 +422,7 @@ std::string FileUtils::getWritablePath() const {
 
 void FileUtils::setWritablePath(const std::string& path) {
     std::lock_guard<std::mutex> lock(_mutex);
-    _writablePath = path.empty() ? std::string() : withTrailingSlash(path);
+    _writablePath = path.empty() ? std::string() : withTrailingSlash(absolutePath(path));
 }
 
 ValueMap FileUtils::getValueMapFromFile(const std::string& filename) const {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <pugixml.hpp>
 #include <sstream>
@@ -137,7 +138,10 @@ const std::string& UserDefault::filePathLocked() {
 
 void UserDefault::setFilePath(const std::string& path) {
     std::lock_guard<std::mutex> lock(_mutex);
-    _filePath = path;
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    // A relative path is fixed now, so reads and writes never look through the search paths.
+    _filePath = path.empty() || ec ? path : absolute.string();
     _loaded = false;
     _values.clear();
 }

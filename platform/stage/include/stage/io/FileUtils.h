@@ -25,7 +25,7 @@ public:
     FileUtils(const FileUtils&) = delete;
     FileUtils& operator=(const FileUtils&) = delete;
 
-    // The book's folder; searched before every added search path. Always ends with "/".
+    // The book's folder (made absolute); searched before every added search path. Ends with "/".
     void setDefaultResourceRootPath(const std::string& path);
     std::string getDefaultResourceRootPath() const;
 
