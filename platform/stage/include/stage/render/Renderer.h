@@ -1,19 +1,142 @@
 #pragma once
-// Placeholder renderer: the drawing layer replaces this with the GL command queue.
+// The render-command queue: filled while the scene is visited, executed in order afterwards, with
+// triangles batched by texture, program state, blend and model-view, and ordered custom commands
+// and state groups (render targets, projections, scissor) in between. Without a current GL context
+// it queues nothing and draws nothing.
+
+#include "stage/base/Color.h"
+#include "stage/base/Geometry.h"
+#include "stage/base/Mat4.h"
+#include "stage/render/RenderCommand.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
 
 namespace stage {
 
+class ProgramState;
+class Texture2D;
+
 class Renderer {
 public:
-    Renderer() = default;
-    virtual ~Renderer() = default;
+    // The custom event sent after the GL context was made again (programs must be rebuilt).
+    static constexpr const char* EVENT_RENDERER_RECREATED = "event_renderer_recreated";
+
+    enum class Projection { _2D, _3D };
+
+    struct FrameStats {
+        uint32_t commands = 0;     // triangles commands executed
+        uint32_t drawCalls = 0;    // GL draw calls they took
+        uint32_t stateChanges = 0; // batches ended because texture, state, blend or matrix changed
+        uint32_t vertices = 0;
+        uint32_t customCommands = 0;
+    };
+
+    Renderer();
+    virtual ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // Before the scene is visited.
-    virtual void beginFrame() {}
-    // Executes what the visit queued.
-    virtual void render() {}
+    // Before the scene is visited: empties the queue and clears the frame target.
+    virtual void beginFrame();
+    // Executes what the visit queued, in order, and empties the queue.
+    virtual void render();
+    // Executes what is queued so far, now (for nodes that must draw immediately).
+    void flush() { render(); }
+    // Whether commands are queued at all (a GL context is current).
+    bool isActive() const;
+
+    void addCommand(const TrianglesCommand& command);
+    // Runs at its place in the order; GL state it changes is the callback's to restore.
+    void addCustomCommand(std::function<void()> callback);
+
+    // Ordered groups: what is queued between a push and its pop executes under that state.
+    // A render target: framebuffer, viewport in its pixels, projection for its contents.
+    void pushRenderTarget(uint32_t framebuffer, const Rect& viewport, const Mat4& projection);
+    void popRenderTarget();
+    void pushProjection(const Mat4& projection);
+    void popProjection();
+    // Clips to a rectangle in the current projection's space (world for the screen), intersected
+    // with the scissor rectangle already in force.
+    void pushScissor(const Rect& rect);
+    void popScissor();
+    // The projection for the frame target's design size, orthographic or perspective. The
+    // perspective one shows the z = 0 plane exactly as the orthographic one does.
+    Mat4 getProjectionMatrix(Projection projection) const;
+    static Mat4 makeProjection(Projection projection, const Size& size);
+
+    // Colour the frame is cleared to (opaque black by default).
+    void setClearColor(const Color4F& color) { _clearColor = color; }
+    const Color4F& getClearColor() const { return _clearColor; }
+
+    // Figures of the last execution, reset by beginFrame().
+    const FrameStats& getFrameStats() const { return _stats; }
+    uint32_t getDrawCallCount() const { return _stats.drawCalls; }
+
+    // Stencil layers in use at execution time, for nested clipping nodes.
+    int& stencilDepth() { return _stencilDepth; }
+
+private:
+    enum class Type : uint8_t {
+        Triangles,
+        Custom,
+        PushTarget,
+        PopTarget,
+        PushProjection,
+        PopProjection,
+        PushScissor,
+        PopScissor
+    };
+    struct Entry {
+        Type type;
+        uint32_t index;
+    };
+    struct Triangles {
+        uint32_t firstVertex;
+        uint32_t vertexCount;
+        uint32_t firstIndex;
+        uint32_t indexCount;
+        Texture2D* texture;
+        ProgramState* programState;
+        BlendFunc blend;
+        Mat4 modelView;
+    };
+    struct Target {
+        uint32_t framebuffer;
+        Rect viewport;
+        Mat4 projection;
+    };
+    struct ExecTarget {
+        Target target;
+        std::vector<Mat4> projections;
+        std::vector<Rect> scissors; // in target pixels
+    };
+
+    void clearQueue();
+    void flushBatch();
+    void bindTarget(const ExecTarget& target);
+    void applyScissor(const ExecTarget& target);
+    Rect toTargetPixels(const ExecTarget& target, const Rect& rect) const;
+
+    std::vector<Entry> _entries;
+    std::vector<Triangles> _triangles;
+    std::vector<std::function<void()>> _customs;
+    std::vector<Target> _targets;
+    std::vector<Mat4> _projections;
+    std::vector<Rect> _scissors;
+    std::vector<V3F_C4B_T2F> _vertices;
+    std::vector<uint16_t> _indices;
+
+    // Execution state.
+    std::vector<ExecTarget> _execTargets;
+    std::vector<V3F_C4B_T2F> _batchVertices;
+    std::vector<uint16_t> _batchIndices;
+    const Triangles* _batchKey = nullptr;
+
+    Color4F _clearColor{0.0f, 0.0f, 0.0f, 1.0f};
+    FrameStats _stats;
+    int _stencilDepth = 0;
 };
 
 } // namespace stage
