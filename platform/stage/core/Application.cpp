@@ -114,7 +114,7 @@ GLContextAttrs Application::getGLContextAttrs() {
     return contextAttrs;
 }
 
-std::string Application::getCurrentLanguageCode() const {
+std::string Application::getCurrentLanguageCode() {
     {
         std::lock_guard<std::mutex> lock(stateMutex);
         if (hasLanguageOverride) return languageOf(languageOverride);

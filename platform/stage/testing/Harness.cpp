@@ -1,8 +1,12 @@
 #include "stage/testing/Harness.h"
 
 #include "stage/base/Random.h"
+#include "stage/core/Application.h"
 #include "stage/core/Clock.h"
+#include "stage/core/Device.h"
 #include "stage/core/Director.h"
+#include "stage/io/FileUtils.h"
+#include "stage/io/UserDefault.h"
 #include "stage/nodes/Scene.h"
 
 #include <cstdlib>
@@ -33,6 +37,21 @@ Harness::Harness(const HarnessOptions& options) : _options(options) {
     _resourceRoot = options.resourceRoot.empty() ? makeTempFolder("stage-resources-") : options.resourceRoot;
     if (_resourceRoot.back() != '/') _resourceRoot += '/';
 
+    FileUtils::destroyInstance();
+    FileUtils* files = FileUtils::getInstance();
+    files->setDefaultResourceRootPath(_resourceRoot);
+    files->setWritablePath(_writablePath);
+    UserDefault::destroyInstance();
+    UserDefault::getInstance()->setFilePath(_writablePath + "UserDefault.xml");
+    Device::clearVibrations();
+    Application::setLanguageCodeOverride("en_US.UTF-8");
+    std::shared_ptr<OpenedLinks> opened = _opened;
+    Application::setURLOpener([opened](const std::string& url) {
+        std::lock_guard<std::mutex> lock(opened->mutex);
+        opened->urls.push_back(url);
+        return true;
+    });
+
     Director* director = Director::getInstance();
     GLView* view = GLView::create(options.frameSize);
     Size design = options.designSize.width > 0 ? options.designSize : options.frameSize;
@@ -43,6 +62,11 @@ Harness::Harness(const HarnessOptions& options) : _options(options) {
 
 Harness::~Harness() {
     Director::destroyInstance();
+    UserDefault::destroyInstance();
+    FileUtils::destroyInstance();
+    Application::setURLOpener(nullptr);
+    Application::setLanguageCodeOverride("");
+    Device::clearVibrations();
     std::error_code ignored;
     fs::remove_all(_writablePath, ignored);
     if (_options.resourceRoot.empty()) fs::remove_all(_resourceRoot, ignored);
@@ -62,6 +86,11 @@ void Harness::stepSeconds(double seconds) {
 void Harness::runScene(Scene* scene) {
     Director::getInstance()->replaceScene(scene);
     step(1);
+}
+
+std::vector<std::string> Harness::openedURLs() const {
+    std::lock_guard<std::mutex> lock(_opened->mutex);
+    return _opened->urls;
 }
 
 GLView* Harness::view() const {

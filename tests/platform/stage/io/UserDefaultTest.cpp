@@ -144,14 +144,16 @@ TEST_F(UserDefaultTest, KillingTheWriterAtAnyMomentLosesNoReturnedSet) {
             _exit(0);
         }
         close(fds[1]);
+        // Wait for the first returned set, so a slow machine still kills mid-run, then at random.
+        std::vector<int> reported;
+        int value = 0;
+        if (read(fds[0], &value, sizeof value) == sizeof value) reported.push_back(value);
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
         kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed with status " << WEXITSTATUS(status);
 
-        std::vector<int> reported;
-        int value = 0;
         while (read(fds[0], &value, sizeof value) == sizeof value)
             reported.push_back(value);
         close(fds[0]);

@@ -42,13 +42,14 @@ public:
 
     // Two lower-case letters from LC_ALL, LC_MESSAGES or LANG (the first one set), such as "es"
     // for "es_ES.UTF-8"; "en" when the locale is "C", "POSIX", empty or not a two-letter language.
-    std::string getCurrentLanguageCode() const;
+    // Static so the book can ask before (or without) an application object.
+    static std::string getCurrentLanguageCode();
     // Replaces the system locale for getCurrentLanguageCode (parsed the same way); "" clears it.
     static void setLanguageCodeOverride(const std::string& locale);
 
     // Opens an http:// or https:// link in the desktop's browser, started with an argument vector
     // (never a shell) and not waited for. Any other link, or an empty one, opens nothing: false.
-    bool openURL(const std::string& url);
+    static bool openURL(const std::string& url);
     // Replaces the browser launcher (headless runs and tests record the link); null restores it.
     static void setURLOpener(URLOpener opener);
     // Whether openURL would accept the link.

@@ -1,14 +1,17 @@
 #pragma once
 // The headless harness: a director on a simulated clock with a view of a given frame size,
-// a fresh writable folder, a resource root, frame stepping and touch injection in design
-// coordinates. One harness per test; it tears the engine down when it goes.
+// a fresh writable folder (also the stored settings' home), a resource root for the file
+// utilities, frame stepping, touch injection in design coordinates, log capture and a recorder
+// of opened links. One harness per test; it tears the engine down when it goes.
 
 #include "stage/base/Geometry.h"
 #include "stage/core/GLView.h"
 #include "stage/testing/LogCapture.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace stage {
 class Scene;
@@ -46,6 +49,8 @@ public:
     const std::string& writablePath() const { return _writablePath; }
     const std::string& resourceRoot() const { return _resourceRoot; }
     LogCapture& logs() { return *_logs; }
+    // Links the application was asked to open (recorded, never launched).
+    std::vector<std::string> openedURLs() const;
 
     // Touches in design coordinates (y up).
     void touchDown(int id, const Vec2& point);
@@ -64,6 +69,11 @@ private:
     std::string _writablePath;
     std::string _resourceRoot;
     std::unique_ptr<LogCapture> _logs;
+    struct OpenedLinks {
+        std::mutex mutex;
+        std::vector<std::string> urls;
+    };
+    std::shared_ptr<OpenedLinks> _opened = std::make_shared<OpenedLinks>();
 };
 
 } // namespace stage::testing
