@@ -1,7 +1,7 @@
 #include "Model/ORVBookModel.h"
 
 #include "Utils/ORVDevice.h"
-#include "Utils/ORVSystem.h"
+#include "stage/core/Application.h"
 #include "stage/base/Log.h"
 #include "stage/io/FileUtils.h"
 #include "stage/io/UserDefault.h"
@@ -117,7 +117,7 @@ void ORVBookModel::firstRun() {
 }
 
 void ORVBookModel::selectBookLanguage() {
-    systemLanguage = ORVSystem::languageCode();
+    systemLanguage = stage::Application::getCurrentLanguageCode();
     const std::string stored = takeLanguageFromUserDefaults();
     if (!stored.empty()) {
         // A stored code is used whether or not the book lists it, but it must be fit for a path.
