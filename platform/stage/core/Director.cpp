@@ -9,7 +9,10 @@
 #include "stage/core/GLView.h"
 #include "stage/core/Scheduler.h"
 #include "stage/nodes/Scene.h"
+#include "stage/render/ProgramCache.h"
 #include "stage/render/Renderer.h"
+#include "stage/render/SpriteFrameCache.h"
+#include "stage/render/TextureCache.h"
 
 #include <algorithm>
 
@@ -55,6 +58,10 @@ void Director::destroyInstance() {
         d->_view = nullptr;
     }
     AutoreleasePool::current()->clear();
+    // The drawing caches hold GL names of the view's context, which is gone now.
+    SpriteFrameCache::destroyInstance();
+    TextureCache::destroyInstance();
+    ProgramCache::destroyInstance();
     delete d;
     instance = nullptr;
 }

@@ -9,6 +9,7 @@
 #include "stage/core/Touch.h"
 #include "stage/nodes/Component.h"
 #include "stage/nodes/Scene.h"
+#include "stage/render/ProgramState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,6 +41,7 @@ bool Node::init() {
 }
 
 Node::~Node() {
+    if (_programState) _programState->release();
     // The engine-wide services may already be gone at program exit.
     if (Director::existingInstance()) {
         getEventDispatcher()->removeEventListenersForTarget(this);
@@ -805,5 +807,12 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
 }
 
 void Node::draw(Renderer*, const Mat4&, uint32_t) {}
+
+void Node::setProgramState(ProgramState* state) {
+    if (state == _programState) return;
+    if (state) state->retain();
+    if (_programState) _programState->release();
+    _programState = state;
+}
 
 } // namespace stage

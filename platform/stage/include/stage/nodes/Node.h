@@ -17,6 +17,7 @@ class Action;
 class ActionManager;
 class Component;
 class EventDispatcher;
+class ProgramState;
 class Renderer;
 class Scene;
 class Scheduler;
@@ -252,6 +253,10 @@ public:
     virtual void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
     // Queues this node's own content. The base node draws nothing.
     virtual void draw(Renderer* renderer, const Mat4& transform, uint32_t flags);
+    // The program state the node draws with, retained; null while it draws with its stock
+    // program (the shared stock states are never handed out for writing).
+    virtual void setProgramState(ProgramState* state);
+    ProgramState* getProgramState() const { return _programState; }
     // The transform of the last visit (node to world, as drawn).
     const Mat4& getModelViewTransform() const { return _modelViewTransform; }
 
@@ -326,6 +331,7 @@ protected:
     uint64_t _orderOfArrival = 0;
 
     std::vector<Component*> _components;
+    ProgramState* _programState = nullptr;
 };
 
 } // namespace stage
