@@ -311,6 +311,15 @@ void AnimationState::applyTrack(Skeleton& skeleton, TrackEntry* current, bool fr
 }
 
 void AnimationState::apply(Skeleton& skeleton) {
+    applyPose(skeleton);
+    drain();
+}
+
+void AnimationState::deliverEvents() {
+    drain();
+}
+
+void AnimationState::applyPose(Skeleton& skeleton) {
     _scratch->resize(detail::propertyCount(skeleton));
     for (size_t i = 0; i < _tracks.size(); ++i) {
         TrackEntry* current = _tracks[i];
@@ -318,7 +327,6 @@ void AnimationState::apply(Skeleton& skeleton) {
         applyTrack(skeleton, current, i == 0);
     }
     finishApply();
-    drain();
 }
 
 void AnimationState::finishApply() {

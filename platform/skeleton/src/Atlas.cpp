@@ -5,13 +5,31 @@
 
 #include "FileText.h"
 #include "stage/base/Log.h"
+#include "stage/render/Image.h"
+#include "stage/render/Texture2D.h"
 
 namespace skeleton {
 
 namespace {
 
+// Page images become engine textures; a page without a size takes the image's.
+stage::RefPtr<stage::Ref> loadEngineTexture(const std::string& path, AtlasPage& page) {
+    stage::Image image;
+    if (!image.initWithImageFile(path)) return nullptr;
+    stage::RefPtr<stage::Texture2D> texture(new stage::Texture2D());
+    texture->release();
+    if (!texture->initWithImage(&image)) return nullptr;
+    texture->setPath(path);
+    if (page.filter.rfind("Nearest", 0) == 0) texture->setAliasTexParameters();
+    if (page.width <= 0 || page.height <= 0) {
+        page.width = texture->getPixelsWide();
+        page.height = texture->getPixelsHigh();
+    }
+    return stage::RefPtr<stage::Ref>(texture.get());
+}
+
 Atlas::TextureLoader& defaultLoader() {
-    static Atlas::TextureLoader loader;
+    static Atlas::TextureLoader loader = loadEngineTexture;
     return loader;
 }
 
@@ -74,12 +92,12 @@ Atlas* Atlas::createFromFile(const std::string& path) {
 }
 
 Atlas* Atlas::createFromFile(const std::string& path, const TextureLoader& loader) {
-    std::string text, error;
-    if (!detail::readFileText(path, text, error)) {
+    std::string text, error, full = detail::fullPath(path);
+    if (!detail::readFileText(full, text, error)) {
         stage::log("skeleton: cannot load atlas \"%s\": %s", path.c_str(), error.c_str());
         return nullptr;
     }
-    return createFromText(text, detail::directoryOf(path), path, loader);
+    return createFromText(text, detail::directoryOf(full), path, loader);
 }
 
 Atlas* Atlas::createFromText(const std::string& text, const std::string& dir, const std::string& name,

@@ -1,28 +1,23 @@
 #include "FileText.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include "stage/io/FileUtils.h"
 
 namespace skeleton::detail {
 
+std::string fullPath(const std::string& path) {
+    if (path.empty()) return path;
+    std::string full = stage::FileUtils::getInstance()->fullPathForFilename(path);
+    return full.empty() ? path : full;
+}
+
 bool readFileText(const std::string& path, std::string& out, std::string& error) {
+    stage::FileUtils* files = stage::FileUtils::getInstance();
     out.clear();
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        error = std::string("cannot open file: ") + std::strerror(errno);
+    if (path.empty() || !files->isFileExist(path)) {
+        error = "file not found";
         return false;
     }
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        out.append(buffer, n);
-    bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) {
-        error = "read error";
-        return false;
-    }
+    out = files->getStringFromFile(path);
     return true;
 }
 

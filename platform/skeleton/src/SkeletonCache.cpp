@@ -5,6 +5,7 @@
 #include <tuple>
 #include <vector>
 
+#include "FileText.h"
 #include "skeleton/Atlas.h"
 #include "skeleton/SkeletonData.h"
 #include "skeleton/SkeletonJson.h"
@@ -43,8 +44,9 @@ template <class Map> void trim(Map& map, int keep) {
 
 } // namespace
 
-Atlas* SkeletonCache::getAtlas(const std::string& path) {
+Atlas* SkeletonCache::getAtlas(const std::string& name) {
     Caches& c = caches();
+    std::string path = detail::fullPath(name);
     auto it = c.atlases.find(path);
     if (it != c.atlases.end()) {
         it->second.lastUse = ++c.clock;
@@ -57,8 +59,9 @@ Atlas* SkeletonCache::getAtlas(const std::string& path) {
     return atlas;
 }
 
-SkeletonData* SkeletonCache::getSkeletonData(const std::string& jsonPath, Atlas* atlas, float scale) {
+SkeletonData* SkeletonCache::getSkeletonData(const std::string& jsonName, Atlas* atlas, float scale) {
     Caches& c = caches();
+    std::string jsonPath = detail::fullPath(jsonName);
     auto key = std::make_tuple(jsonPath, static_cast<const Atlas*>(atlas), scale);
     auto it = c.data.find(key);
     if (it != c.data.end()) {

@@ -691,7 +691,7 @@ bool Reader::readAnimation(const std::string& name, const JsonValue& json, Skele
 
 SkeletonData* SkeletonJson::readSkeletonDataFile(const std::string& path) {
     std::string text;
-    if (!detail::readFileText(path, text, _error)) {
+    if (!detail::readFileText(detail::fullPath(path), text, _error)) {
         stage::log("skeleton: cannot load skeleton \"%s\": %s", path.c_str(), _error.c_str());
         return nullptr;
     }

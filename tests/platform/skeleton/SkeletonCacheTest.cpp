@@ -14,17 +14,21 @@ namespace {
 
 TEST(SkeletonCache, ParsesEachFileOnceAndSharesIt) {
     SkeletonCache::clear();
-    SkeletonData* first = SkeletonCache::getSkeletonData(fixture("hero.json"), fixture("hero.atlas"), 1.0f);
+    TempDir dir;
+    std::string hero = skeleton::test::copyHero(dir);
+    LogCapture log;
+    SkeletonData* first = SkeletonCache::getSkeletonData(hero + "hero.json", hero + "hero.atlas", 1.0f);
     ASSERT_TRUE(first);
-    SkeletonData* again = SkeletonCache::getSkeletonData(fixture("hero.json"), fixture("hero.atlas"), 1.0f);
+    SkeletonData* again = SkeletonCache::getSkeletonData(hero + "hero.json", hero + "hero.atlas", 1.0f);
     EXPECT_EQ(first, again);
-    EXPECT_EQ(first->getAtlas(), SkeletonCache::getAtlas(fixture("hero.atlas")));
+    EXPECT_EQ(first->getAtlas(), SkeletonCache::getAtlas(hero + "hero.atlas"));
     // Another scale is other data over the same atlas.
-    SkeletonData* scaled = SkeletonCache::getSkeletonData(fixture("hero.json"), fixture("hero.atlas"), 0.5f);
+    SkeletonData* scaled = SkeletonCache::getSkeletonData(hero + "hero.json", hero + "hero.atlas", 0.5f);
     EXPECT_NE(scaled, first);
     EXPECT_EQ(scaled->getAtlas(), first->getAtlas());
     EXPECT_EQ(SkeletonCache::getAtlasCount(), 1);
     EXPECT_EQ(SkeletonCache::getSkeletonDataCount(), 2);
+    EXPECT_TRUE(log.lines.empty());
     skeleton::test::drainPool();
 
     // In use: kept by removeUnused.
@@ -41,6 +45,7 @@ TEST(SkeletonCache, ParsesEachFileOnceAndSharesIt) {
 TEST(SkeletonCache, KeepsOnlyAFewUnusedEntries) {
     SkeletonCache::clear();
     TempDir dir;
+    LogCapture quiet; // the atlas has no page picture
     dir.write("a.atlas", "p.png\nr\n  xy: 0, 0\n  size: 1, 1\n");
     for (int i = 0; i < SkeletonCache::KEEP_UNUSED + 5; ++i)
         ASSERT_TRUE(SkeletonCache::getSkeletonData(dir.write("s" + std::to_string(i) + ".json", "{}"),
@@ -55,10 +60,11 @@ TEST(SkeletonCache, KeepsOnlyAFewUnusedEntries) {
 TEST(SkeletonCache, FailuresAreNotCachedAndAreLogged) {
     SkeletonCache::clear();
     TempDir dir;
+    std::string hero = skeleton::test::copyHero(dir);
     LogCapture log;
     EXPECT_EQ(SkeletonCache::getSkeletonData(dir.path + "/x.json", dir.path + "/x.atlas", 1.0f), nullptr);
     std::string broken = dir.write("b.json", "{\"bones\": 1}");
-    EXPECT_EQ(SkeletonCache::getSkeletonData(broken, fixture("hero.atlas"), 1.0f), nullptr);
+    EXPECT_EQ(SkeletonCache::getSkeletonData(broken, hero + "hero.atlas", 1.0f), nullptr);
     EXPECT_EQ(SkeletonCache::getSkeletonDataCount(), 0);
     ASSERT_EQ(log.lines.size(), 2u);
     EXPECT_NE(log.lines[0].find("x.atlas"), std::string::npos);

@@ -9,6 +9,7 @@
 
 #include "stage/base/Log.h"
 #include "stage/base/Ref.h"
+#include "stage/render/Image.h"
 
 namespace skeleton::test {
 
@@ -57,6 +58,24 @@ public:
     }
     std::string path;
 };
+
+// Writes an RGBA picture of one colour.
+inline bool writePng(const std::string& path, int width, int height, uint32_t rgba) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        for (int k = 0; k < 4; ++k)
+            pixels[i + k] = static_cast<uint8_t>(rgba >> (24 - 8 * k));
+    return stage::Image::savePNG(path, pixels.data(), width, height, false);
+}
+
+// The hero fixture (JSON and atlas) copied into dir with its two page pictures; returns dir + "/".
+inline std::string copyHero(const TempDir& dir) {
+    for (const char* name : {"hero.json", "hero.atlas"})
+        std::filesystem::copy_file(fixture(name), dir.path + "/" + name);
+    writePng(dir.path + "/hero.png", 64, 32, 0xff0000ffu);
+    writePng(dir.path + "/hero2.png", 16, 16, 0x00ff00ffu);
+    return dir.path + "/";
+}
 
 inline void drainPool() {
     stage::AutoreleasePool::current()->clear();

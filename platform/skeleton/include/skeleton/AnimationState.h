@@ -30,6 +30,9 @@ public:
     // Poses the skeleton from the tracks (lower tracks first, higher ones over them), then delivers
     // the recorded listener events. Listeners may change the tracks; that shows at the next apply.
     void apply(Skeleton& skeleton);
+    // The two halves of apply, for callers that update world transforms before listeners run.
+    void applyPose(Skeleton& skeleton);
+    void deliverEvents();
 
     // Replaces the track's entry (and drops its queue). Null (and a log line) for an unknown name.
     TrackEntry* setAnimation(int trackIndex, const std::string& animationName, bool loop);

@@ -52,14 +52,15 @@ public:
     using TextureLoader =
         std::function<stage::RefPtr<stage::Ref>(const std::string& imagePath, AtlasPage& page)>;
 
-    // Parses an atlas file; page images are looked up beside it. Null (and a log line) on failure.
+    // Parses an atlas file (found through the engine's search paths); page images are looked up
+    // beside it. Null (and a log line) on failure.
     static Atlas* createFromFile(const std::string& path);
     static Atlas* createFromFile(const std::string& path, const TextureLoader& loader);
     // Parses atlas text; dir is the folder of the page images, name is used in log lines.
     static Atlas* createFromText(const std::string& text, const std::string& dir, const std::string& name,
                                  const TextureLoader& loader);
 
-    // The loader used when none is given. Empty by default: pages get no texture.
+    // The loader used when none is given: by default the engine's image decoder and textures.
     static void setDefaultTextureLoader(TextureLoader loader);
     static const TextureLoader& getDefaultTextureLoader();
 
