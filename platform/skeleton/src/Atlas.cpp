@@ -5,27 +5,23 @@
 
 #include "FileText.h"
 #include "stage/base/Log.h"
-#include "stage/render/Image.h"
 #include "stage/render/Texture2D.h"
+#include "stage/render/TextureCache.h"
 
 namespace skeleton {
 
 namespace {
 
-// Page images become engine textures; a page without a size takes the image's.
+// Page images come from the engine's texture cache; a page without a size takes the image's.
 stage::RefPtr<stage::Ref> loadEngineTexture(const std::string& path, AtlasPage& page) {
-    stage::Image image;
-    if (!image.initWithImageFile(path)) return nullptr;
-    stage::RefPtr<stage::Texture2D> texture(new stage::Texture2D());
-    texture->release();
-    if (!texture->initWithImage(&image)) return nullptr;
-    texture->setPath(path);
+    stage::Texture2D* texture = stage::TextureCache::getInstance()->addImage(path);
+    if (!texture) return nullptr;
     if (page.filter.rfind("Nearest", 0) == 0) texture->setAliasTexParameters();
     if (page.width <= 0 || page.height <= 0) {
         page.width = texture->getPixelsWide();
         page.height = texture->getPixelsHigh();
     }
-    return stage::RefPtr<stage::Ref>(texture.get());
+    return stage::RefPtr<stage::Ref>(texture);
 }
 
 Atlas::TextureLoader& defaultLoader() {

@@ -77,7 +77,6 @@ SkeletonAnimation::~SkeletonAnimation() {
     _state.reset();
     _stateData.reset();
     _skeleton.reset();
-    if (_programState) _programState->release();
     if (_data) _data->release();
 }
 
@@ -199,13 +198,6 @@ BoundingBoxAttachment* SkeletonAnimation::getBoundingBoxAttachmentAt(const stage
 void SkeletonAnimation::setBlendFunc(const stage::BlendFunc& blend) {
     _blendFunc = blend;
     _blendFuncSet = true;
-}
-
-void SkeletonAnimation::setProgramState(stage::ProgramState* state) {
-    if (state == _programState) return;
-    if (state) state->retain();
-    if (_programState) _programState->release();
-    _programState = state;
 }
 
 stage::ProgramState* SkeletonAnimation::getDrawProgramState() const {

@@ -98,11 +98,9 @@ public:
     void draw(stage::Renderer* renderer, const stage::Mat4& transform, uint32_t flags) override;
     // The current pose's drawn attachments, through the node's transform, in the parent's space.
     stage::Rect getBoundingBox() const override;
-    // The program state the node draws with: its own when one was set, else the stock textured
-    // model-view-projection program's.
+    // The program state the node draws with: the one set with setProgramState, else the stock
+    // textured model-view-projection program's (so custom programs get the node's transform).
     stage::ProgramState* getDrawProgramState() const;
-    void setProgramState(stage::ProgramState* state);
-    stage::ProgramState* getProgramState() const { return _programState; }
 
 private:
     void flush(stage::Renderer* renderer, const stage::Mat4& transform);
@@ -113,7 +111,6 @@ private:
     std::unique_ptr<AnimationState> _state;
     stage::BlendFunc _blendFunc = stage::BlendFunc::ALPHA_PREMULTIPLIED;
     bool _blendFuncSet = false;
-    stage::ProgramState* _programState = nullptr;
 
     // Draw batch being built: one command per run of equal texture and blend.
     std::vector<stage::V3F_C4B_T2F> _vertices;
