@@ -9,6 +9,8 @@
 #include "skeleton/Atlas.h"
 #include "skeleton/SkeletonData.h"
 #include "skeleton/SkeletonJson.h"
+#include "stage/render/Texture2D.h"
+#include "stage/render/TextureCache.h"
 
 namespace skeleton {
 
@@ -42,12 +44,35 @@ template <class Map> void trim(Map& map, int keep) {
         map.erase(unused[i]);
 }
 
+// The engine's texture cache may have been torn down and made anew (a new director, a lost
+// context): an atlas whose page textures it no longer knows is loaded again.
+bool texturesCurrent(const Atlas& atlas) {
+    for (const auto& page : atlas.getPages()) {
+        auto* texture = dynamic_cast<stage::Texture2D*>(page->texture.get());
+        if (texture && !texture->getPath().empty() &&
+            stage::TextureCache::getInstance()->getTextureForKey(texture->getPath()) != texture)
+            return false;
+    }
+    return true;
+}
+
+void dropAtlas(Caches& c, std::map<std::string, Entry<Atlas>>::iterator it) {
+    const Atlas* atlas = it->second.object.get();
+    for (auto d = c.data.begin(); d != c.data.end();)
+        d = std::get<1>(d->first) == atlas ? c.data.erase(d) : std::next(d);
+    c.atlases.erase(it);
+}
+
 } // namespace
 
 Atlas* SkeletonCache::getAtlas(const std::string& name) {
     Caches& c = caches();
     std::string path = detail::fullPath(name);
     auto it = c.atlases.find(path);
+    if (it != c.atlases.end() && !texturesCurrent(*it->second.object)) {
+        dropAtlas(c, it);
+        it = c.atlases.end();
+    }
     if (it != c.atlases.end()) {
         it->second.lastUse = ++c.clock;
         return it->second.object.get();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "SkeletonTestSupport.h"
+#include "skeleton/Atlas.h"
 #include "skeleton/BoundingBoxAttachment.h"
 #include "skeleton/Skeleton.h"
 #include "skeleton/SkeletonAnimation.h"
@@ -8,6 +9,8 @@
 #include "skeleton/SkeletonJson.h"
 #include "stage/actions/ActionInterval.h"
 #include "stage/nodes/Scene.h"
+#include "stage/render/Texture2D.h"
+#include "stage/render/TextureCache.h"
 #include "stage/testing/Harness.h"
 
 using namespace skeleton;
@@ -179,6 +182,33 @@ TEST(SkeletonAnimation, LoadsThroughTheCacheAndFailsCleanly) {
     EXPECT_EQ(SkeletonAnimation::createWithJsonFile(hero + "nothing.json", hero + "hero.atlas"), nullptr);
     EXPECT_EQ(SkeletonAnimation::createWithJsonFile(hero + "hero.json", hero + "nothing.atlas"), nullptr);
     EXPECT_EQ(harness.logs().lines().size(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SkeletonAnimation, CachedAtlasIsReloadedWhenTheEngineIsMadeAnew) {
+    skeleton::test::TempDir dir;
+    std::string hero = skeleton::test::copyHero(dir);
+    const void* first = nullptr;
+    {
+        Harness harness;
+        SkeletonAnimation* node =
+            SkeletonAnimation::createWithJsonFile(hero + "hero.json", hero + "hero.atlas");
+        ASSERT_TRUE(node);
+        first = node->getSkeletonData();
+        EXPECT_EQ(
+            SkeletonAnimation::createWithJsonFile(hero + "hero.json", hero + "hero.atlas")->getSkeletonData(),
+            first);
+    }
+    Harness harness;
+    SkeletonAnimation* node = SkeletonAnimation::createWithJsonFile(hero + "hero.json", hero + "hero.atlas");
+    ASSERT_TRUE(node);
+    Atlas* atlas = node->getSkeletonData()->getAtlas();
+    auto* texture = dynamic_cast<stage::Texture2D*>(atlas->getPages()[0]->texture.get());
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(stage::TextureCache::getInstance()->getTextureForKey(texture->getPath()), texture);
 }
 
 } // namespace
