@@ -438,6 +438,7 @@ AudioMixer::Handle AudioMixer::playVoice(std::shared_ptr<const AudioClip> clip, 
     if (!std::isfinite(options.volume) || !std::isfinite(options.pitch) || options.pitch <= 0.0f ||
         !std::isfinite(options.pan) || sourceRate <= 0)
         return kNoHandle;
+    if (AudioNullSink* headless = nullSink()) headless->followEngineClock();
     Garbage garbage;
     std::lock_guard<std::mutex> lock(mutex_);
     State& s = *state_;
@@ -590,6 +591,7 @@ bool AudioMixer::setDelay(Handle handle, std::uint64_t start, std::uint64_t end,
 }
 
 void AudioMixer::update() {
+    if (AudioNullSink* headless = nullSink()) headless->followEngineClock();
     Garbage garbage;
     std::lock_guard<std::mutex> lock(mutex_);
     State& s = *state_;

@@ -1,5 +1,8 @@
 #include "stage/media/AudioNullSink.h"
 
+#include "stage/core/Clock.h"
+#include "stage/core/Director.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,7 +11,18 @@ namespace stage {
 namespace {
 // Streams hold far more than this, so topping them up once a stretch keeps them full.
 constexpr std::uint64_t kRefillFrames = 4096;
+// After a stall the mixer catches up this much at most; the rest of the gap is skipped.
+constexpr std::int64_t kMaxCatchUpMicros = 1'000'000;
 } // namespace
+
+// Owned by the director's hook: it outlives neither the director's hooks nor the sink.
+struct AudioNullSink::FrameHook {
+    AudioNullSink* sink = nullptr;
+};
+
+AudioNullSink::~AudioNullSink() {
+    stop();
+}
 
 bool AudioNullSink::start(AudioMixer& mixer) {
     mixer_ = &mixer;
@@ -16,7 +30,29 @@ bool AudioNullSink::start(AudioMixer& mixer) {
 }
 
 void AudioNullSink::stop() {
+    if (auto hook = hook_.lock()) hook->sink = nullptr;
+    hook_.reset();
     mixer_ = nullptr;
+}
+
+void AudioNullSink::followEngineClock() {
+    if (!mixer_ || !hook_.expired()) return;
+    Director* director = Director::existingInstance();
+    if (!director) return;
+    auto hook = std::make_shared<FrameHook>();
+    hook->sink = this;
+    hook_ = hook;
+    lastMicros_ = Clock::nowMicroseconds();
+    director->addFrameEndHook([hook] {
+        if (hook->sink) hook->sink->onFrame();
+    });
+}
+
+void AudioNullSink::onFrame() {
+    const std::int64_t now = Clock::nowMicroseconds();
+    const std::int64_t elapsed = std::min(now - lastMicros_, kMaxCatchUpMicros);
+    lastMicros_ = now;
+    if (elapsed > 0) advanceSeconds(static_cast<double>(elapsed) / 1e6);
 }
 
 void AudioNullSink::advanceFrames(std::uint64_t frames) {

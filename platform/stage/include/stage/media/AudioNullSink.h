@@ -6,12 +6,14 @@
 #include "stage/media/AudioSink.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace stage {
 
 class AudioNullSink : public AudioSink {
 public:
+    ~AudioNullSink() override;
     bool start(AudioMixer& mixer) override;
     void stop() override;
     bool isRealtime() const override { return false; }
@@ -21,6 +23,11 @@ public:
     // Mixes the frames of `seconds` at the mixer's rate; fractions of a frame carry over to the next call.
     void advanceSeconds(double seconds);
 
+    // From now on, at the end of every frame of the running director, mixes the time the engine clock
+    // moved on (at most a second at once). Cheap to call often: the mixer calls it from play() and
+    // update(), and it hooks again when a new director appears.
+    void followEngineClock();
+
     // Interleaved stereo samples of the last advance.
     const std::vector<float>& lastOutput() const { return output_; }
     // Levels over the last advance.
@@ -28,7 +35,12 @@ public:
     AudioLevel groupLevel(AudioMixer::Handle group) const;
 
 private:
+    struct FrameHook;
+    void onFrame();
+
     AudioMixer* mixer_ = nullptr;
+    std::weak_ptr<FrameHook> hook_;
+    std::int64_t lastMicros_ = 0;
     std::vector<float> output_;
     double carry_ = 0.0;
 };
