@@ -14,8 +14,7 @@
 
 namespace FMOD::detail {
 
-template <class Api, class Data>
-class HandleTable {
+template <class Api, class Data> class HandleTable {
 public:
     HandleTable(std::uint32_t slots, std::uint32_t generations)
         : slots_(slots), generations_(generations),
@@ -70,7 +69,8 @@ private:
     };
 
     Api* cell(std::uint32_t slot) {
-        return &cells_[static_cast<std::size_t>(slot) * generations_ + entries_[slot].generation % generations_];
+        return &cells_[static_cast<std::size_t>(slot) * generations_ +
+                       entries_[slot].generation % generations_];
     }
 
     bool locate(const void* handle, std::uint32_t& slot) const {

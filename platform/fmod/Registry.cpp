@@ -93,8 +93,8 @@ void stopChannel(Channel* channel) {
 using namespace FMOD::detail;
 
 FMOD_RESULT FMOD_Memory_Initialize(void* poolmem, int poollen, FMOD_MEMORY_ALLOC_CALLBACK useralloc,
-                                   FMOD_MEMORY_REALLOC_CALLBACK userrealloc, FMOD_MEMORY_FREE_CALLBACK userfree,
-                                   FMOD_MEMORY_TYPE) {
+                                   FMOD_MEMORY_REALLOC_CALLBACK userrealloc,
+                                   FMOD_MEMORY_FREE_CALLBACK userfree, FMOD_MEMORY_TYPE) {
     Registry& r = registry();
     ApiLock lock(r.mutex);
     if (r.liveSystems > 0) return FMOD_ERR_INITIALIZED;

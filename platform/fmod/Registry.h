@@ -120,7 +120,7 @@ struct InstanceData {
     ChannelGroup* group = nullptr;
     int cue = -1;
     Channel* channel = nullptr;
-    std::vector<Sound*> sounds; // one per cue, made when first played
+    std::vector<Sound*> sounds;   // one per cue, made when first played
     std::vector<bool> unplayable; // cues whose file could not be opened (reported once)
 };
 
@@ -155,8 +155,7 @@ void report(FMOD_DEBUG_FLAGS level, const char* format, ...) __attribute__((form
 // A path or "file:///android_asset/..." path through the engine's file utilities; "" when missing.
 std::string resolvePath(const std::string& name);
 
-template <class T>
-FMOD_RESULT fail(T** out, FMOD_RESULT result) {
+template <class T> FMOD_RESULT fail(T** out, FMOD_RESULT result) {
     if (out) *out = nullptr;
     return result;
 }

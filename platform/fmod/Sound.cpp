@@ -25,7 +25,8 @@ FMOD_RESULT Sound::release() {
             ChannelData* c = r.channels.get(channel);
             if (c && c->sound == this) stopChannel(channel);
         }
-        system->sounds.erase(std::remove(system->sounds.begin(), system->sounds.end(), this), system->sounds.end());
+        system->sounds.erase(std::remove(system->sounds.begin(), system->sounds.end(), this),
+                             system->sounds.end());
     }
     r.sounds.remove(this);
     return FMOD_OK;

@@ -39,9 +39,12 @@ void releaseSystem(System* system) {
     --r.liveSystems;
     // Destroying the root group stops every voice of the system and removes its groups from the mixer.
     if (data->root != stage::AudioMixer::kNoHandle) data->mixer->destroyGroup(data->root);
-    for (Channel* channel : data->channels) r.channels.remove(channel);
-    for (Sound* sound : data->sounds) r.sounds.remove(sound);
-    for (ChannelGroup* group : data->groups) r.groups.remove(group);
+    for (Channel* channel : data->channels)
+        r.channels.remove(channel);
+    for (Sound* sound : data->sounds)
+        r.sounds.remove(sound);
+    for (ChannelGroup* group : data->groups)
+        r.groups.remove(group);
 }
 
 } // namespace detail
@@ -72,11 +75,13 @@ FMOD_RESULT System::setSoftwareFormat(int samplerate, FMOD_SPEAKERMODE speakermo
     if (samplerate < 0 || numrawspeakers != 0) return FMOD_ERR_INVALID_PARAM;
     // One mixer feeds the device: its rate and stereo are the only format there is.
     if (samplerate != 0 && samplerate != data->mixer->sampleRate()) return FMOD_ERR_FORMAT;
-    if (speakermode != FMOD_SPEAKERMODE_DEFAULT && speakermode != FMOD_SPEAKERMODE_STEREO) return FMOD_ERR_FORMAT;
+    if (speakermode != FMOD_SPEAKERMODE_DEFAULT && speakermode != FMOD_SPEAKERMODE_STEREO)
+        return FMOD_ERR_FORMAT;
     return FMOD_OK;
 }
 
-FMOD_RESULT System::getSoftwareFormat(int* samplerate, FMOD_SPEAKERMODE* speakermode, int* numrawspeakers) const {
+FMOD_RESULT System::getSoftwareFormat(int* samplerate, FMOD_SPEAKERMODE* speakermode,
+                                      int* numrawspeakers) const {
     ApiLock lock(registry().mutex);
     SystemData* data = registry().systems.get(this);
     if (samplerate) *samplerate = data ? data->mixer->sampleRate() : 0;
@@ -211,7 +216,8 @@ FMOD_RESULT System::playSound(Sound* sound, ChannelGroup* channelgroup, bool pau
     // A stream has one playback: playing it again starts it over.
     if (s->stream && s->streamChannel) stopChannel(s->streamChannel);
     pruneChannels(*data);
-    while (static_cast<int>(data->channels.size()) >= data->maxChannels) stopChannel(data->channels.front());
+    while (static_cast<int>(data->channels.size()) >= data->maxChannels)
+        stopChannel(data->channels.front());
 
     stage::AudioMixer::PlayOptions options;
     options.group = g->mixerGroup;

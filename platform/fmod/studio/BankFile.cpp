@@ -18,7 +18,8 @@ bool allowedKeys(const Value& object, std::initializer_list<const char*> keys, c
                  std::string& error) {
     for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it) {
         bool known = false;
-        for (const char* key : keys) known = known || it->name == key;
+        for (const char* key : keys)
+            known = known || it->name == key;
         if (!known) {
             error = where + ": unknown field \"" + it->name.GetString() + "\"";
             return false;
@@ -155,7 +156,8 @@ bool parseMusic(const Value& music, EventDef& def, const std::string& bankFolder
             }
             for (auto it = when->value.MemberBegin(); it != when->value.MemberEnd(); ++it) {
                 CueCondition condition;
-                if (!parseCondition(it->name.GetString(), it->value, def, condition, cueAt, error)) return false;
+                if (!parseCondition(it->name.GetString(), it->value, def, condition, cueAt, error))
+                    return false;
                 cue.when.push_back(condition);
             }
         }

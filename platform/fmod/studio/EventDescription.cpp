@@ -17,7 +17,8 @@ FMOD_RESULT EventDescription::createInstance(EventInstance** instance) const {
     auto made = std::make_unique<InstanceData>();
     made->studio = description->studio;
     made->def = description->def;
-    for (const ParameterDef& p : made->def->parameters) made->values.push_back(p.defaultValue);
+    for (const ParameterDef& p : made->def->parameters)
+        made->values.push_back(p.defaultValue);
     made->parameters.assign(made->def->parameters.size(), nullptr);
     made->sounds.assign(made->def->cues.size(), nullptr);
     made->unplayable.assign(made->def->cues.size(), false);

@@ -12,8 +12,8 @@ namespace {
 Sound* soundFor(InstanceData& instance, int cue, System* lowLevel) {
     const std::size_t i = static_cast<std::size_t>(cue);
     if (instance.sounds[i] || instance.unplayable[i]) return instance.sounds[i];
-    if (lowLevel->createSound(instance.def->cues[i].file.c_str(), FMOD_CREATESTREAM | FMOD_LOOP_NORMAL, nullptr,
-                              &instance.sounds[i]) != FMOD_OK) {
+    if (lowLevel->createSound(instance.def->cues[i].file.c_str(), FMOD_CREATESTREAM | FMOD_LOOP_NORMAL,
+                              nullptr, &instance.sounds[i]) != FMOD_OK) {
         // Said once: the music stays silent for this cue rather than retrying every frame.
         report(FMOD_DEBUG_LEVEL_ERROR, "%s: cannot play the music %s", instance.def->path.c_str(),
                instance.def->cues[i].file.c_str());
@@ -43,8 +43,8 @@ void updateMusic(InstanceData& instance) {
 
     const bool crossfade = !instance.fresh && instance.def->crossfadeSeconds > 0.0;
     const unsigned long long now = system->mixer->clock();
-    const unsigned long long end =
-        now + static_cast<unsigned long long>(std::llround(instance.def->crossfadeSeconds * system->mixer->sampleRate()));
+    const unsigned long long end = now + static_cast<unsigned long long>(std::llround(
+                                             instance.def->crossfadeSeconds * system->mixer->sampleRate()));
     if (instance.channel) {
         if (crossfade) {
             instance.channel->addFadePoint(now, 1.0f);
@@ -59,7 +59,8 @@ void updateMusic(InstanceData& instance) {
     instance.fresh = false;
     if (cue < 0) return;
     Sound* sound = soundFor(instance, cue, studio->lowLevel);
-    if (!sound || studio->lowLevel->playSound(sound, instance.group, true, &instance.channel) != FMOD_OK) return;
+    if (!sound || studio->lowLevel->playSound(sound, instance.group, true, &instance.channel) != FMOD_OK)
+        return;
     if (crossfade) {
         instance.channel->addFadePoint(now, 0.0f);
         instance.channel->addFadePoint(end, 1.0f);

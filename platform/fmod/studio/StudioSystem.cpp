@@ -48,7 +48,8 @@ FMOD_RESULT System::getLowLevelSystem(FMOD::System** system) const {
     return data ? FMOD_OK : FMOD_ERR_INVALID_HANDLE;
 }
 
-FMOD_RESULT System::initialize(int maxchannels, FMOD_STUDIO_INITFLAGS, FMOD_INITFLAGS flags, void* extradriverdata) {
+FMOD_RESULT System::initialize(int maxchannels, FMOD_STUDIO_INITFLAGS, FMOD_INITFLAGS flags,
+                               void* extradriverdata) {
     ApiLock lock(registry().mutex);
     StudioData* data = registry().studios.get(this);
     if (!data) return FMOD_ERR_INVALID_HANDLE;
@@ -63,9 +64,12 @@ FMOD_RESULT System::release() {
     ApiLock lock(r.mutex);
     StudioData* data = r.studios.get(this);
     if (!data) return FMOD_ERR_INVALID_HANDLE;
-    for (EventInstance* instance : data->instances) releaseInstance(instance);
-    for (EventDescription* event : data->events) r.descriptions.remove(event);
-    for (Bank* bank : data->banks) r.banks.remove(bank);
+    for (EventInstance* instance : data->instances)
+        releaseInstance(instance);
+    for (EventDescription* event : data->events)
+        r.descriptions.remove(event);
+    for (Bank* bank : data->banks)
+        r.banks.remove(bank);
     releaseSystem(data->lowLevel);
     r.studios.remove(this);
     return FMOD_OK;
@@ -77,7 +81,8 @@ FMOD_RESULT System::update() {
     StudioData* data = r.studios.get(this);
     if (!data) return FMOD_ERR_INVALID_HANDLE;
     if (!data->initialized) return FMOD_ERR_UNINITIALIZED;
-    for (EventInstance* instance : data->instances) updateMusic(*r.instances.get(instance));
+    for (EventInstance* instance : data->instances)
+        updateMusic(*r.instances.get(instance));
     return data->lowLevel->update();
 }
 
@@ -102,7 +107,8 @@ FMOD_RESULT System::loadBankFile(const char* filename, FMOD_STUDIO_LOAD_BANK_FLA
     made->studio = this;
     made->path = path;
     std::string error;
-    if (!parseBank(stage::FileUtils::getInstance()->getStringFromFile(path), folderOf(path), made->events, error)) {
+    if (!parseBank(stage::FileUtils::getInstance()->getStringFromFile(path), folderOf(path), made->events,
+                   error)) {
         report(FMOD_DEBUG_LEVEL_ERROR, "bad bank %s: %s", path.c_str(), error.c_str());
         return FMOD_ERR_FILE_BAD;
     }
@@ -115,7 +121,8 @@ FMOD_RESULT System::loadBankFile(const char* filename, FMOD_STUDIO_LOAD_BANK_FLA
             return r.descriptions.get(e)->def->path == def->path;
         });
         if (known) {
-            report(FMOD_DEBUG_LEVEL_WARNING, "bank %s: %s is loaded already", path.c_str(), def->path.c_str());
+            report(FMOD_DEBUG_LEVEL_WARNING, "bank %s: %s is loaded already", path.c_str(),
+                   def->path.c_str());
             continue;
         }
         auto description = std::make_unique<DescriptionData>();

@@ -140,7 +140,9 @@ AudioMixer::Handle encode(std::uint32_t slot, std::uint32_t generation, bool gro
     return (group ? kGroupBit : 0) | (static_cast<std::uint64_t>(generation & kGenerationMask) << 32) | slot;
 }
 
-std::uint32_t slotOf(AudioMixer::Handle h) { return static_cast<std::uint32_t>(h & 0xffffffffu); }
+std::uint32_t slotOf(AudioMixer::Handle h) {
+    return static_cast<std::uint32_t>(h & 0xffffffffu);
+}
 std::uint32_t generationOf(AudioMixer::Handle h) {
     return static_cast<std::uint32_t>(h >> 32) & kGenerationMask;
 }
@@ -162,7 +164,8 @@ bool fetch(Voice& v, float* frame) {
                 v.clipPos = 0;
             }
             const int take = static_cast<int>(std::min<std::int64_t>(kScratchFrames, total - v.clipPos));
-            std::memcpy(v.scratch.data(), v.clip->data() + v.clipPos * 2, static_cast<size_t>(take) * 2 * sizeof(float));
+            std::memcpy(v.scratch.data(), v.clip->data() + v.clipPos * 2,
+                        static_cast<size_t>(take) * 2 * sizeof(float));
             v.clipPos += take;
             v.scratchLen = take;
         } else {
@@ -433,8 +436,9 @@ AudioMixer::Handle AudioMixer::play(std::shared_ptr<AudioStream> stream, const P
     return playVoice(nullptr, std::move(stream), rate, options);
 }
 
-AudioMixer::Handle AudioMixer::playVoice(std::shared_ptr<const AudioClip> clip, std::shared_ptr<AudioStream> stream,
-                                         int sourceRate, const PlayOptions& options) {
+AudioMixer::Handle AudioMixer::playVoice(std::shared_ptr<const AudioClip> clip,
+                                         std::shared_ptr<AudioStream> stream, int sourceRate,
+                                         const PlayOptions& options) {
     if (!std::isfinite(options.volume) || !std::isfinite(options.pitch) || options.pitch <= 0.0f ||
         !std::isfinite(options.pan) || sourceRate <= 0)
         return kNoHandle;
@@ -502,13 +506,15 @@ std::vector<AudioMixer::Handle> AudioMixer::voicesIn(Handle group) const {
         const std::uint32_t slot = slotOf(group);
         for (std::uint32_t i = 0; i < s.voices.size(); ++i) {
             const Voice& v = s.voices[i];
-            if (v.live && !v.finished && v.group == slot) found.emplace_back(v.order, encode(i, v.generation, false));
+            if (v.live && !v.finished && v.group == slot)
+                found.emplace_back(v.order, encode(i, v.generation, false));
         }
     }
     std::sort(found.begin(), found.end());
     std::vector<Handle> result;
     result.reserve(found.size());
-    for (const auto& f : found) result.push_back(f.second);
+    for (const auto& f : found)
+        result.push_back(f.second);
     return result;
 }
 
@@ -611,7 +617,8 @@ void AudioMixer::refillStreams() {
         for (const Voice& v : state_->voices)
             if (v.live && !v.finished && v.stream) list.push_back(v.stream);
     }
-    for (const auto& stream : list) stream->refill();
+    for (const auto& stream : list)
+        stream->refill();
     list.clear();
 }
 
@@ -622,7 +629,8 @@ void AudioMixer::mix(float* out, int frames) {
     while (done < frames) {
         const std::uint64_t c0 = clock_.load(std::memory_order_relaxed);
         std::uint64_t next = c0 + static_cast<std::uint64_t>(std::min(frames - done, kMaxBlockFrames));
-        for (std::uint32_t slot : s.groupOrder) s.groups[slot].ctl.boundary(c0, next);
+        for (std::uint32_t slot : s.groupOrder)
+            s.groups[slot].ctl.boundary(c0, next);
         for (const Voice& v : s.voices)
             if (v.live && !v.finished) v.ctl.boundary(c0, next);
         const int n = static_cast<int>(next - c0);
@@ -661,7 +669,8 @@ AudioLevel AudioMixer::level(Handle group) const {
     if (!g) return AudioLevel{};
     AudioLevel result;
     result.peak = g->peak;
-    result.rms = g->samples ? static_cast<float>(std::sqrt(g->sumSquares / static_cast<double>(g->samples))) : 0.0f;
+    result.rms =
+        g->samples ? static_cast<float>(std::sqrt(g->sumSquares / static_cast<double>(g->samples))) : 0.0f;
     return result;
 }
 

@@ -45,11 +45,14 @@ void AudioStream::refill() {
 int AudioStream::read(float* out, int frames) {
     const std::uint64_t r = read_.load(std::memory_order_relaxed);
     const std::uint64_t w = written_.load(std::memory_order_acquire);
-    const int n = static_cast<int>(std::min<std::uint64_t>(w - r, static_cast<std::uint64_t>(std::max(frames, 0))));
+    const int n =
+        static_cast<int>(std::min<std::uint64_t>(w - r, static_cast<std::uint64_t>(std::max(frames, 0))));
     const std::uint64_t at = r % kRingFrames;
-    const int first = static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(n), kRingFrames - at));
+    const int first =
+        static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(n), kRingFrames - at));
     std::memcpy(out, ring_.data() + at * 2, static_cast<size_t>(first) * 2 * sizeof(float));
-    if (n > first) std::memcpy(out + first * 2, ring_.data(), static_cast<size_t>(n - first) * 2 * sizeof(float));
+    if (n > first)
+        std::memcpy(out + first * 2, ring_.data(), static_cast<size_t>(n - first) * 2 * sizeof(float));
     read_.store(r + static_cast<std::uint64_t>(n), std::memory_order_release);
     return n;
 }

@@ -24,7 +24,8 @@ public:
     FMOD_RESULT addFadePoint(unsigned long long dspclock, float volume);
     // Heard from dspclock_start (0: at once) until dspclock_end (0: no end). At the end the channels
     // stop when stopchannels is set, otherwise they fall silent.
-    FMOD_RESULT setDelay(unsigned long long dspclock_start, unsigned long long dspclock_end, bool stopchannels);
+    FMOD_RESULT setDelay(unsigned long long dspclock_start, unsigned long long dspclock_end,
+                         bool stopchannels);
 
 protected:
     ChannelControl() = default;

@@ -25,13 +25,13 @@ enum FMOD_RESULT {
     FMOD_ERR_EVENT_NOTFOUND,       // no event of that path, or no parameter of that name
     FMOD_ERR_FILE_BAD,             // a bank that is not valid JSON of the bank format
     FMOD_ERR_FILE_NOTFOUND,
-    FMOD_ERR_FORMAT,               // not a sound file that can be decoded, or an output format not offered
-    FMOD_ERR_HEADER_MISMATCH,      // Studio::System::create with another header version
-    FMOD_ERR_INITIALIZED,          // a call that must come before init (or before any system exists)
-    FMOD_ERR_INVALID_HANDLE,       // a stale handle: stopped, ended, stolen or released
+    FMOD_ERR_FORMAT,          // not a sound file that can be decoded, or an output format not offered
+    FMOD_ERR_HEADER_MISMATCH, // Studio::System::create with another header version
+    FMOD_ERR_INITIALIZED,     // a call that must come before init (or before any system exists)
+    FMOD_ERR_INVALID_HANDLE,  // a stale handle: stopped, ended, stolen or released
     FMOD_ERR_INVALID_PARAM,
-    FMOD_ERR_MEMORY,               // no handle left
-    FMOD_ERR_UNINITIALIZED,        // a call that needs init first
+    FMOD_ERR_MEMORY,        // no handle left
+    FMOD_ERR_UNINITIALIZED, // a call that needs init first
     FMOD_ERR_UNSUPPORTED,
 };
 
@@ -73,14 +73,15 @@ typedef unsigned int FMOD_DEBUG_FLAGS;
 
 typedef int FMOD_DEBUG_MODE;
 #define FMOD_DEBUG_MODE_TTY 0 // the engine's log; the only mode offered
-typedef FMOD_RESULT (*FMOD_DEBUG_CALLBACK)(FMOD_DEBUG_FLAGS flags, const char* file, int line, const char* func,
-                                           const char* message);
+typedef FMOD_RESULT (*FMOD_DEBUG_CALLBACK)(FMOD_DEBUG_FLAGS flags, const char* file, int line,
+                                           const char* func, const char* message);
 
 // Hands the layer a memory pool (or allocation callbacks) before any system exists. The layer checks
 // and records the pool but takes its own memory from the C++ heap: decoders and the mixer allocate
 // through libraries that cannot be pointed at a pool. FMOD_ERR_INITIALIZED once a system exists.
 FMOD_RESULT FMOD_Memory_Initialize(void* poolmem, int poollen, FMOD_MEMORY_ALLOC_CALLBACK useralloc,
-                                   FMOD_MEMORY_REALLOC_CALLBACK userrealloc, FMOD_MEMORY_FREE_CALLBACK userfree,
+                                   FMOD_MEMORY_REALLOC_CALLBACK userrealloc,
+                                   FMOD_MEMORY_FREE_CALLBACK userfree,
                                    FMOD_MEMORY_TYPE memtypeflags = FMOD_MEMORY_ALL);
 
 // Which of the layer's messages reach the engine's log: errors by default, nothing with

@@ -25,7 +25,8 @@ public:
     // A sound from a file path or a "file:///android_asset/..." path (the book's folder). With
     // FMOD_CREATESTREAM it plays from its file, one playback at a time; otherwise it is decoded into
     // memory. Loop mode from FMOD_LOOP_OFF (the default) or FMOD_LOOP_NORMAL. On failure *sound is null.
-    FMOD_RESULT createSound(const char* name_or_data, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* exinfo, Sound** sound);
+    FMOD_RESULT createSound(const char* name_or_data, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* exinfo,
+                            Sound** sound);
     // A group below the system's master group.
     FMOD_RESULT createChannelGroup(const char* name, ChannelGroup** channelgroup);
     // Plays on a new channel in `channelgroup` (null: the master group), heard from the next update().

@@ -38,7 +38,8 @@ TEST(AudioDecoder, ReadsEachFormatAsStereo) {
         std::vector<float> samples(clip->data(), clip->data() + clip->frames() * 2);
         // A 0.5 sine has an RMS of 0.35; mono is doubled into both channels.
         EXPECT_NEAR(test::rms(samples), 0.354f, 0.03f);
-        for (std::int64_t i = 0; i < clip->frames(); i += 97) EXPECT_FLOAT_EQ(samples[i * 2], samples[i * 2 + 1]);
+        for (std::int64_t i = 0; i < clip->frames(); i += 97)
+            EXPECT_FLOAT_EQ(samples[i * 2], samples[i * 2 + 1]);
     }
 }
 
@@ -46,7 +47,8 @@ TEST(AudioDecoder, RewindStartsOver) {
     TempFolder folder;
     const std::string path = folder / "ramp.wav";
     std::vector<float> ramp(1000);
-    for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<float>(i) / 1000.0f;
+    for (size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = static_cast<float>(i) / 1000.0f;
     ASSERT_TRUE(test::writeSound(path, 8000, 1, ramp));
     auto decoder = AudioDecoder::open(path);
     ASSERT_TRUE(decoder);

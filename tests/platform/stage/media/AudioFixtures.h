@@ -32,7 +32,8 @@ inline bool writeSound(const std::string& path, int rate, int channels, const st
 
 // Every sample of every channel at `value`: levels read back exactly.
 inline bool writeConstant(const std::string& path, int rate, int channels, int frames, float value) {
-    return writeSound(path, rate, channels, std::vector<float>(static_cast<size_t>(frames) * channels, value));
+    return writeSound(path, rate, channels,
+                      std::vector<float>(static_cast<size_t>(frames) * channels, value));
 }
 
 inline std::vector<float> sine(int rate, int channels, int frames, double hertz, float amplitude) {
@@ -44,7 +45,8 @@ inline std::vector<float> sine(int rate, int channels, int frames, double hertz,
     return samples;
 }
 
-inline bool writeSine(const std::string& path, int rate, int channels, int frames, double hertz, float amplitude) {
+inline bool writeSine(const std::string& path, int rate, int channels, int frames, double hertz,
+                      float amplitude) {
     return writeSound(path, rate, channels, sine(rate, channels, frames, hertz, amplitude));
 }
 
@@ -53,7 +55,8 @@ inline float rms(const std::vector<float>& stereo, size_t first = 0, size_t last
     last = std::min(last, stereo.size() / 2);
     if (last <= first) return 0.0f;
     double sum = 0.0;
-    for (size_t i = first * 2; i < last * 2; ++i) sum += static_cast<double>(stereo[i]) * stereo[i];
+    for (size_t i = first * 2; i < last * 2; ++i)
+        sum += static_cast<double>(stereo[i]) * stereo[i];
     return static_cast<float>(std::sqrt(sum / static_cast<double>((last - first) * 2)));
 }
 

@@ -25,8 +25,8 @@ protected:
         return AudioClip::fromFrames(std::vector<float>(static_cast<size_t>(frames) * 2, value), rate);
     }
 
-    Handle play(std::shared_ptr<const AudioClip> clip, Handle group = AudioMixer::kNoHandle, float volume = 1.0f,
-                bool loop = false) {
+    Handle play(std::shared_ptr<const AudioClip> clip, Handle group = AudioMixer::kNoHandle,
+                float volume = 1.0f, bool loop = false) {
         AudioMixer::PlayOptions options;
         options.group = group;
         options.volume = volume;
@@ -47,14 +47,16 @@ TEST_F(AudioMixerTest, VolumeAndPanScaleTheOutput) {
     const Handle voice = play(constant(0.5f, 48000), AudioMixer::kNoHandle, 0.5f, true);
     ASSERT_NE(voice, AudioMixer::kNoHandle);
     const auto& out = advance(512);
-    for (float s : out) ASSERT_FLOAT_EQ(s, 0.25f);
+    for (float s : out)
+        ASSERT_FLOAT_EQ(s, 0.25f);
     EXPECT_FLOAT_EQ(sink->masterLevel().rms, 0.25f);
     EXPECT_FLOAT_EQ(sink->masterLevel().peak, 0.25f);
 
     // A new volume ramps in over one stretch, then holds.
     ASSERT_TRUE(mixer.setVolume(voice, 1.0f));
     advance(1024);
-    for (size_t i = 1024; i < 2048; ++i) ASSERT_FLOAT_EQ(sink->lastOutput()[i], 0.5f);
+    for (size_t i = 1024; i < 2048; ++i)
+        ASSERT_FLOAT_EQ(sink->lastOutput()[i], 0.5f);
 
     AudioMixer::PlayOptions right;
     right.pan = 1.0f;
@@ -71,7 +73,8 @@ TEST_F(AudioMixerTest, ClockCountsTheFramesMixed) {
     const std::uint64_t start = mixer.clock();
     advance(1234);
     EXPECT_EQ(mixer.clock(), start + 1234);
-    for (int i = 0; i < 60; ++i) sink->advanceSeconds(1.0 / 60.0);
+    for (int i = 0; i < 60; ++i)
+        sink->advanceSeconds(1.0 / 60.0);
     EXPECT_EQ(mixer.clock(), start + 1234 + 48000);
 }
 
@@ -120,7 +123,8 @@ TEST_F(AudioMixerTest, LoopingStreamIsSeamlessAcrossBuffers) {
     test::TempFolder folder;
     const std::string path = folder / "ramp.wav";
     std::vector<float> ramp(1000);
-    for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<float>(i) / 1000.0f;
+    for (size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = static_cast<float>(i) / 1000.0f;
     ASSERT_TRUE(test::writeSound(path, 48000, 1, ramp));
     const Handle voice = mixer.play(AudioStream::open(path, true), {});
     ASSERT_NE(voice, AudioMixer::kNoHandle);
@@ -181,8 +185,10 @@ TEST_F(AudioMixerTest, FadePointsRampLinearlyOnTheClock) {
     ASSERT_TRUE(mixer.addFadePoint(voice, c, 0.0f));
     ASSERT_TRUE(mixer.addFadePoint(voice, c + 1000, 1.0f));
     const auto& out = advance(1500);
-    for (size_t i = 0; i < 1000; ++i) ASSERT_NEAR(out[i * 2], (i + 1) / 1000.0f, 1e-5f) << i;
-    for (size_t i = 1000; i < 1500; ++i) ASSERT_FLOAT_EQ(out[i * 2], 1.0f);
+    for (size_t i = 0; i < 1000; ++i)
+        ASSERT_NEAR(out[i * 2], (i + 1) / 1000.0f, 1e-5f) << i;
+    for (size_t i = 1000; i < 1500; ++i)
+        ASSERT_FLOAT_EQ(out[i * 2], 1.0f);
     // Points that no longer shape the curve go; the held value stays.
     mixer.update();
     advance(10);
@@ -194,7 +200,8 @@ TEST_F(AudioMixerTest, DelayWindowsPlaybackAndStopsAtItsEnd) {
     const std::uint64_t c = mixer.clock();
     ASSERT_TRUE(mixer.setDelay(stopping, c + 100, c + 300, true));
     const auto& out = advance(600);
-    for (size_t i = 0; i < 600; ++i) ASSERT_FLOAT_EQ(out[i * 2], i >= 100 && i < 300 ? 1.0f : 0.0f) << i;
+    for (size_t i = 0; i < 600; ++i)
+        ASSERT_FLOAT_EQ(out[i * 2], i >= 100 && i < 300 ? 1.0f : 0.0f) << i;
     EXPECT_FALSE(mixer.isAlive(stopping));
 
     // Without the stop the voice waits, and goes on from where it was when the window opens again.
@@ -239,7 +246,8 @@ TEST_F(AudioMixerTest, GroupsListTheirVoicesAndGoWithThem) {
 
     EXPECT_FALSE(mixer.destroyGroup(mixer.masterGroup()));
     ASSERT_TRUE(mixer.destroyGroup(g1));
-    for (Handle h : {g1, g2, a, b, c}) EXPECT_FALSE(mixer.isAlive(h));
+    for (Handle h : {g1, g2, a, b, c})
+        EXPECT_FALSE(mixer.isAlive(h));
     EXPECT_EQ(mixer.play(constant(1.0f, 10), {g2}), AudioMixer::kNoHandle);
     EXPECT_EQ(mixer.createGroup(g1), AudioMixer::kNoHandle);
 }

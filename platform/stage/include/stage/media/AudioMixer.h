@@ -35,9 +35,9 @@ public:
     struct PlayOptions {
         Handle group = kNoHandle; // none: the master group
         float volume = 1.0f;
-        float pitch = 1.0f;       // playback speed factor, > 0
-        float pan = 0.0f;         // -1 left .. 1 right
-        bool loop = false;        // clips only: a stream loops as it was opened
+        float pitch = 1.0f; // playback speed factor, > 0
+        float pan = 0.0f;   // -1 left .. 1 right
+        bool loop = false;  // clips only: a stream loops as it was opened
         bool paused = false;
     };
 

@@ -18,7 +18,8 @@ public:
     static constexpr int kRingFrames = 32768;
 
     // Opens the file and decodes the first ring's worth; null when the file is missing or unreadable.
-    static std::shared_ptr<AudioStream> open(const std::string& path, bool loop, AudioOpenError* error = nullptr);
+    static std::shared_ptr<AudioStream> open(const std::string& path, bool loop,
+                                             AudioOpenError* error = nullptr);
 
     int sampleRate() const { return sampleRate_; }
     bool loops() const { return loop_; }

@@ -27,7 +27,8 @@ public:
     bool preloadEffect(const std::string& path);
     // Plays the effect once (loading it first when needed): pitch is a speed factor (> 0), pan runs from
     // -1 (left) to 1 (right), gain from 0. Returns the voice, or kNoHandle on failure.
-    AudioMixer::Handle playEffect(const std::string& path, float pitch = 1.0f, float pan = 0.0f, float gain = 1.0f);
+    AudioMixer::Handle playEffect(const std::string& path, float pitch = 1.0f, float pan = 0.0f,
+                                  float gain = 1.0f);
     void unloadEffect(const std::string& path);
     void stopAllEffects();
 
