@@ -1,6 +1,7 @@
 #include "stage/media/SimpleAudio.h"
 
 #include "stage/base/Log.h"
+#include "stage/io/FileUtils.h"
 #include "stage/media/AudioClip.h"
 
 namespace stage {
@@ -19,7 +20,9 @@ SimpleAudio::~SimpleAudio() {
 std::shared_ptr<const AudioClip> SimpleAudio::clipFor(const std::string& path) {
     auto found = clips_.find(path);
     if (found != clips_.end()) return found->second;
-    std::shared_ptr<const AudioClip> clip = AudioClip::load(path);
+    // Full paths mostly, but asset and search-path names resolve too.
+    std::shared_ptr<const AudioClip> clip =
+        AudioClip::load(FileUtils::getInstance()->fullPathForFilename(path));
     if (!clip) {
         log("audio: cannot load the effect %s", path.c_str());
         return nullptr;

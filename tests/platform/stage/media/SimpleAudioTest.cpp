@@ -1,6 +1,7 @@
 #include "AudioFixtures.h"
 #include "TempFolder.h"
 
+#include "stage/io/FileUtils.h"
 #include "stage/media/AudioMixer.h"
 #include "stage/media/AudioNullSink.h"
 #include "stage/media/SimpleAudio.h"
@@ -54,6 +55,14 @@ TEST_F(SimpleAudioTest, PitchChangesTheLength) {
     EXPECT_TRUE(mixer.isAlive(fast));
     sink->advanceFrames(20);
     EXPECT_FALSE(mixer.isAlive(fast));
+}
+
+TEST_F(SimpleAudioTest, AssetPathsResolveToTheBookFolder) {
+    FileUtils::destroyInstance();
+    FileUtils::getInstance()->setDefaultResourceRootPath(folder.path());
+    EXPECT_TRUE(player.preloadEffect("file:///android_asset/FX/interface/FX_turnPageForward.mp3"));
+    EXPECT_NE(player.playEffect("FX/interface/FX_turnPageForward.mp3"), AudioMixer::kNoHandle);
+    FileUtils::destroyInstance();
 }
 
 TEST_F(SimpleAudioTest, MissingEffectsPlayNothing) {

@@ -23,7 +23,8 @@ public:
     SimpleAudio(const SimpleAudio&) = delete;
     SimpleAudio& operator=(const SimpleAudio&) = delete;
 
-    // Decodes the file once and keeps it; false when it is missing or unreadable.
+    // Decodes the file once and keeps it; false when it is missing or unreadable. Paths resolve through
+    // the file utilities (full paths, search paths, "file:///android_asset/...").
     bool preloadEffect(const std::string& path);
     // Plays the effect once (loading it first when needed): pitch is a speed factor (> 0), pan runs from
     // -1 (left) to 1 (right), gain from 0. Returns the voice, or kNoHandle on failure.
