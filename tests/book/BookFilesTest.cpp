@@ -1,0 +1,404 @@
+// The files of the built demo book: a scene for every page, the text and dialog images, and every
+// generated picture, sound and video decoding.
+
+#include "BookReader.h"
+
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+#include <sndfile.h>
+#include <stb_image.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+
+using namespace booktest;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::vector<std::string> languages{"en", "es"};
+
+std::vector<std::string> numbered(const std::string& prefix, int from, int to) {
+    std::vector<std::string> out;
+    for (int i = from; i <= to; ++i)
+        out.push_back(prefix + std::to_string(i));
+    return out;
+}
+
+std::vector<std::string> sketchbook() {
+    std::vector<std::string> s{"sketchbook_p1"};
+    for (int p = 2; p <= 13; ++p)
+        s.push_back(p == 7 ? "ORVDragPage" : "ORVSketchbook");
+    s.insert(s.end(), {"sketchbook_p14", "ORVSpam", "ORVEndOfVolume"});
+    return s;
+}
+
+// Root class of every page, in reading order.
+std::map<std::string, std::vector<std::string>> expectedClasses(const std::string& device) {
+    std::map<std::string, std::vector<std::string>> c;
+    c["cover"] = {"cover_p1", "cover_p2"};
+    c["alone"] = numbered("alone_p", 1, 5);
+    c["dorado"] = numbered("dorado_p", 1, 5);
+    c["credits"] = {"credits_p1", "credits_p2"};
+    c["sketchbook"] = sketchbook();
+    if (device == "ipad") {
+        c["amontillado"] = numbered("amontillado_p", 1, 24);
+        c["valdemar"] = numbered("valdemar_p", 1, 27);
+        return c;
+    }
+    c["alone"][4] = "alone_p5iPhone";
+    const std::string fa = "amontillado_p13", fv = "valdemar_p9"; // the text-only filler pages
+    c["amontillado"] = {"amontillado_p1",
+                        "amontillado_p2",
+                        "amontillado_p3",
+                        "amontillado_p4iphone",
+                        "amontillado_p4",
+                        "amontillado_p5",
+                        fa,
+                        "amontillado_p6",
+                        "amontillado_p7",
+                        "amontillado_p8",
+                        "amontillado_p9",
+                        "amontillado_p10",
+                        "amontillado_p11",
+                        "amontillado_p12",
+                        "amontillado_p13",
+                        "amontillado_p14",
+                        "amontillado_p15",
+                        "amontillado_p16",
+                        "amontillado_p16",
+                        "amontillado_p17",
+                        "amontillado_p18",
+                        "amontillado_p19",
+                        "amontillado_p20",
+                        "amontillado_p21",
+                        fa,
+                        "amontillado_p22",
+                        fa,
+                        fa,
+                        fa,
+                        fa,
+                        fa,
+                        "amontillado_p23",
+                        "amontillado_p24"};
+    c["valdemar"] = {"valdemar_p1",
+                     "valdemar_p2",
+                     fv,
+                     "valdemar_p3",
+                     fv,
+                     "valdemar_p4",
+                     fv,
+                     "valdemar_p5",
+                     "valdemar_p6",
+                     fv,
+                     "valdemar_p7",
+                     fv,
+                     "valdemar_p8",
+                     "valdemar_p9",
+                     "valdemar_p10",
+                     fv,
+                     "valdemar_p11",
+                     fv,
+                     "valdemar_p12",
+                     fv,
+                     "valdemar_p13",
+                     "valdemar_p14",
+                     fv,
+                     "valdemar_p15",
+                     "valdemar_p25_iphone",
+                     "valdemar_p16",
+                     "valdemar_p17",
+                     "valdemar_p18",
+                     "valdemar_p19",
+                     "valdemar_p20",
+                     "valdemar_p21",
+                     "valdemar_p22",
+                     "valdemar_p23",
+                     "valdemar_p24",
+                     "valdemar_p25",
+                     fv,
+                     fv,
+                     fv,
+                     "valdemar_p39_iphone",
+                     fv,
+                     fv,
+                     fv,
+                     "valdemar_p26",
+                     "valdemar_p27"};
+    return c;
+}
+
+// Root custom properties that differ from "": "device|chapter|page" -> property.
+const std::map<std::string, std::string> expectedCustom{
+    {"ipad|valdemar|4", "physics"},      {"iphone|valdemar|6", "physics"},
+    {"ipad|sketchbook|7", "physics"},    {"iphone|sketchbook|7", "physics"},
+    {"ipad|sketchbook|16", "endvolume"}, {"iphone|sketchbook|16", "endvolume"},
+    {"iphone|alone|4", "iphone"},        {"iphone|amontillado|19", "reduced"},
+    {"iphone|amontillado|22", "iphone"}, {"iphone|amontillado|26", "iPhoneP26"},
+};
+
+// Pages whose text is never seen have no text image.
+bool hasText(const std::string& device, const std::string& cls) {
+    static const std::set<std::string> none{"sketchbook_p1", "ORVSketchbook", "valdemar_p18",
+                                            "ORVEndOfVolume"};
+    static const std::set<std::string> noneOnPhone{"alone_p2",  "dorado_p2",      "dorado_p3",  "dorado_p4",
+                                                   "dorado_p5", "amontillado_p5", "valdemar_p4"};
+    return !none.count(cls) && !(device == "iphone" && noneOnPhone.count(cls));
+}
+
+int dialogCount(const std::string& device, const std::string& cls) {
+    static const std::map<std::string, int> all{
+        {"amontillado_p5", 5},  {"amontillado_p11", 3}, {"amontillado_p18", 1}, {"amontillado_p20", 1},
+        {"amontillado_p23", 1}, {"amontillado_p24", 1}, {"valdemar_p6", 1},     {"valdemar_p15", 1},
+        {"valdemar_p20", 1},    {"valdemar_p24", 1}};
+    if (cls == "alone_p2") return device == "ipad" ? 2 : 0;
+    auto it = all.find(cls);
+    return it == all.end() ? 0 : it->second;
+}
+
+uint32_t be32(const std::string& s, size_t at) {
+    return (static_cast<uint32_t>(static_cast<unsigned char>(s[at])) << 24) |
+           (static_cast<uint32_t>(static_cast<unsigned char>(s[at + 1])) << 16) |
+           (static_cast<uint32_t>(static_cast<unsigned char>(s[at + 2])) << 8) |
+           static_cast<uint32_t>(static_cast<unsigned char>(s[at + 3]));
+}
+
+// Seconds of an MP4's movie header, or a negative value when there is none.
+double mp4Duration(const std::string& bytes) {
+    size_t pos = 0;
+    auto findBox = [&](size_t from, size_t end, const char* type) -> std::pair<size_t, size_t> {
+        for (size_t p = from; p + 8 <= end;) {
+            const uint32_t size = be32(bytes, p);
+            if (size < 8 || p + size > end) break;
+            if (bytes.compare(p + 4, 4, type) == 0) return {p + 8, p + size};
+            p += size;
+        }
+        return {0, 0};
+    };
+    auto [moov, moovEnd] = findBox(pos, bytes.size(), "moov");
+    if (!moov) return -1;
+    auto [mvhd, mvhdEnd] = findBox(moov, moovEnd, "mvhd");
+    if (!mvhd || mvhdEnd - mvhd < 20 || bytes[mvhd] != 0) return -1;
+    const uint32_t timescale = be32(bytes, mvhd + 12);
+    return timescale ? static_cast<double>(be32(bytes, mvhd + 16)) / timescale : -1;
+}
+
+std::string lowerExt(const fs::path& p) {
+    std::string e = p.extension().string();
+    for (char& c : e)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return e;
+}
+
+void collectStrings(const rapidjson::Value& v, std::vector<std::string>& out) {
+    if (v.IsString())
+        out.emplace_back(v.GetString());
+    else if (v.IsObject())
+        for (auto m = v.MemberBegin(); m != v.MemberEnd(); ++m)
+            collectStrings(m->value, out);
+    else if (v.IsArray())
+        for (const auto& e : v.GetArray())
+            collectStrings(e, out);
+}
+
+} // namespace
+
+TEST(BookPages, EveryPageHasItsSceneWithItsClass) {
+    for (const std::string device : {"ipad", "iphone"}) {
+        const auto classes = expectedClasses(device);
+        std::map<std::string, int> seen;
+        for (const Page& page : pagesOf(device)) {
+            SCOPED_TRACE(page.scene);
+            ASSERT_TRUE(exists(page.scene));
+            const SceneRoot root = sceneRoot(page.scene);
+            ASSERT_TRUE(root.parsed);
+            const auto& want = classes.at(page.chapter);
+            ASSERT_LE(static_cast<size_t>(page.page), want.size());
+            EXPECT_EQ(root.cls, want[page.page - 1]);
+            auto custom = expectedCustom.find(device + "|" + page.chapter + "|" + std::to_string(page.page));
+            EXPECT_EQ(root.custom, custom == expectedCustom.end() ? "" : custom->second);
+            ++seen[page.chapter];
+        }
+        for (const auto& [chapter, list] : classes)
+            EXPECT_EQ(seen[chapter], static_cast<int>(list.size())) << chapter;
+    }
+}
+
+TEST(BookPages, TextAndDialogImagesInEveryLanguage) {
+    const std::map<std::string, std::pair<int, int>> expected{{"ipad", {67, 18}}, {"iphone", {86, 16}}};
+    for (const std::string device : {"ipad", "iphone"}) {
+        int texts = 0, dialogs = 0;
+        for (const Page& page : pagesOf(device)) {
+            const std::string cls = sceneRoot(page.scene).cls;
+            const std::string stem = page.chapter + "_" + device + "_p" + std::to_string(page.page) + "_";
+            const std::string folder = "Texts/" + device + "/" + page.chapter + "/";
+            const bool text = hasText(device, cls);
+            const int n = dialogCount(device, cls);
+            texts += text;
+            dialogs += n;
+            for (const std::string& lang : languages) {
+                EXPECT_EQ(exists(folder + "text_" + stem + lang + ".png"), text)
+                    << folder << "text_" << stem << lang;
+                for (int i = 1; i <= n + 1; ++i) {
+                    const std::string dialog =
+                        folder + "dialog_" + std::to_string(i) + "_" + stem + lang + ".png";
+                    EXPECT_EQ(exists(dialog), i <= n) << dialog;
+                }
+            }
+        }
+        EXPECT_EQ(texts, expected.at(device).first) << device;
+        EXPECT_EQ(dialogs, expected.at(device).second) << device;
+    }
+    for (const std::string& lang : languages) {
+        for (const std::string device : {"ipad", "iphone"})
+            EXPECT_TRUE(exists("Texts/" + device + "/z.commons/endvolume_" + lang + ".png"));
+        EXPECT_TRUE(exists("Texts/ipad/z.commons/text_valdemar_blur_ipad_p26_" + lang + ".png"));
+        EXPECT_TRUE(exists("Texts/iphone/z.commons/text_valdemar_blur_iphone_p43_" + lang + ".png"));
+    }
+    EXPECT_TRUE(exists("Texts/text_00notFound_ipad.png"));
+}
+
+TEST(BookPages, MenuPicturesOfEveryPageAndChapter) {
+    std::set<std::pair<int, int>> chapterSizes;
+    for (const std::string device : {"ipad", "iphone"}) {
+        std::map<std::string, std::set<std::pair<int, int>>> thumbSizes;
+        for (const Page& page : pagesOf(device)) {
+            const std::string thumb = "Menu/Miniaturas/mini_" + page.chapter + "_p" +
+                                      std::to_string(page.page) + "_" + device + ".jpg";
+            int w = 0, h = 0, n = 0;
+            ASSERT_TRUE(stbi_info(path(thumb).c_str(), &w, &h, &n)) << thumb;
+            thumbSizes[page.chapter].insert({w, h});
+            const std::string chapterImage =
+                "Menu/chapterImages/chapterImage_" + page.chapter + "_" + device + ".png";
+            ASSERT_TRUE(stbi_info(path(chapterImage).c_str(), &w, &h, &n)) << chapterImage;
+            chapterSizes.insert({w, h});
+        }
+        // One pixel size per chapter: the strip fixes its scale from the first thumbnail.
+        for (const auto& [chapter, sizes] : thumbSizes)
+            EXPECT_EQ(sizes.size(), 1u) << device << " " << chapter;
+        EXPECT_TRUE(exists("Menu/Miniaturas/mini_default_" + device + ".jpg"));
+    }
+    int w = 0, h = 0, n = 0;
+    ASSERT_TRUE(stbi_info(path("Menu/chapterImages/chapterImage_default.png").c_str(), &w, &h, &n));
+    chapterSizes.insert({w, h});
+    EXPECT_EQ(chapterSizes.size(), 1u) << "all chapter pictures share one size";
+}
+
+TEST(BookFiles, NamedResourcesArePresent) {
+    for (const char* file : {"default_NRM.png", "Images/Normalmaps/normalmap_amontillado_p15.png",
+                             "Images/blackSolid.jpg", "Images/lightbulb.png", "Images/paint.png",
+                             "Images/socialImage.jpg", "Menu/imagen_menu_bannerdefault_ipad.jpg",
+                             "Video/Intro 750x1334.mp4", "BSO/MasterBank.bank", "BSO/MasterBank.strings.bank",
+                             "FX/interface/FX_turnPageForward.mp3", "FX/interface/FX_turnPageBack.mp3",
+                             "FX/tarvel/fx_tarvel_p23_rascar.ogg", "Particles/particula_scratch.plist"})
+        EXPECT_TRUE(exists(file)) << file;
+    int w = 0, h = 0, n = 0;
+    unsigned char* flat = stbi_load(path("default_NRM.png").c_str(), &w, &h, &n, 4);
+    ASSERT_NE(flat, nullptr);
+    EXPECT_EQ(flat[0], 128);
+    EXPECT_EQ(flat[1], 128);
+    EXPECT_EQ(flat[2], 255);
+    stbi_image_free(flat);
+    const double seconds = mp4Duration(readFile(path("Video/Intro 750x1334.mp4")));
+    EXPECT_DOUBLE_EQ(seconds, 3.0);
+}
+
+// Every picture, sound, video, property list and JSON document of the book reads back.
+TEST(BookFiles, EveryFileDecodes) {
+    std::vector<fs::path> files;
+    for (const auto& e : fs::recursive_directory_iterator(bookDir()))
+        if (e.is_regular_file() && e.path().filename().string()[0] != '.') files.push_back(e.path());
+    ASSERT_GT(files.size(), 1000u);
+
+    std::mutex lock;
+    std::vector<std::string> faults;
+    std::atomic<size_t> next{0};
+    auto fault = [&](const fs::path& p, const std::string& what) {
+        std::lock_guard<std::mutex> g(lock);
+        faults.push_back(fs::relative(p, bookDir()).string() + ": " + what);
+    };
+    auto check = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < files.size();) {
+            const fs::path& p = files[i];
+            const std::string ext = lowerExt(p);
+            if (ext == ".png" || ext == ".jpg" || ext == ".jpeg") {
+                int w = 0, h = 0, n = 0;
+                unsigned char* pixels = stbi_load(p.c_str(), &w, &h, &n, 4);
+                if (!pixels || w <= 0 || h <= 0)
+                    fault(p, stbi_failure_reason() ? stbi_failure_reason() : "no picture");
+                stbi_image_free(pixels);
+            } else if (ext == ".mp3" || ext == ".ogg" || ext == ".wav") {
+                SF_INFO info{};
+                SNDFILE* f = sf_open(p.c_str(), SFM_READ, &info);
+                if (!f) {
+                    fault(p, sf_strerror(nullptr));
+                    continue;
+                }
+                std::vector<float> buf(4096);
+                const sf_count_t got =
+                    sf_readf_float(f, buf.data(), static_cast<sf_count_t>(buf.size()) / info.channels);
+                sf_close(f);
+                const double seconds =
+                    info.samplerate ? static_cast<double>(info.frames) / info.samplerate : 0;
+                const bool loop = ext == ".ogg";
+                if (got <= 0) fault(p, "no samples");
+                // One-shots stay under a second and a half (MP3 pads a few frames); loops last seconds.
+                else if (loop ? (seconds < 1.9 || seconds > 4.1) : (seconds <= 0 || seconds > 1.5))
+                    fault(p, "lasts " + std::to_string(seconds) + " s");
+            } else if (ext == ".mp4") {
+                if (mp4Duration(readFile(p.string())) <= 0) fault(p, "no movie duration");
+            } else if (ext == ".plist") {
+                const std::string text = readFile(p.string());
+                plist_t root = nullptr;
+                plist_from_memory(text.data(), static_cast<uint32_t>(text.size()), &root);
+                if (!root)
+                    fault(p, "not a property list");
+                else
+                    plist_free(root);
+            } else if (ext == ".csb" || ext == ".json" || ext == ".bank") {
+                rapidjson::Document doc;
+                doc.Parse(readFile(p.string()).c_str());
+                if (doc.HasParseError()) fault(p, "not JSON");
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t < std::max(2u, std::min(8u, std::thread::hardware_concurrency())); ++t)
+        pool.emplace_back(check);
+    for (auto& t : pool)
+        t.join();
+    std::sort(faults.begin(), faults.end());
+    for (const std::string& f : faults)
+        ADD_FAILURE() << f;
+}
+
+// Scene files, the bank and particle definitions name only files that the book holds.
+TEST(BookFiles, ReferencedFilesExist) {
+    const std::set<std::string> kinds{".png", ".jpg", ".jpeg", ".plist", ".csb", ".ogg", ".mp3", ".wav"};
+    for (const auto& e : fs::recursive_directory_iterator(bookDir())) {
+        const std::string ext = lowerExt(e.path());
+        if (ext != ".csb" && ext != ".bank") continue;
+        rapidjson::Document doc;
+        doc.Parse(readFile(e.path().string()).c_str());
+        std::vector<std::string> strings;
+        collectStrings(doc, strings);
+        for (const std::string& s : strings) {
+            if (!kinds.count(lowerExt(fs::path(s)))) continue;
+            EXPECT_TRUE(exists(s)) << fs::relative(e.path(), bookDir()) << " names " << s;
+        }
+    }
+    // A particle picture lies beside its definition.
+    for (const auto& e : fs::directory_iterator(path("Particles"))) {
+        if (lowerExt(e.path()) != ".plist") continue;
+        const std::string rel = fs::relative(e.path(), bookDir()).string();
+        PlistFile particle(rel);
+        const std::string texture = plistString(item(particle.root(), "textureFileName"));
+        EXPECT_FALSE(texture.empty()) << rel;
+        EXPECT_TRUE(exists("Particles/" + texture)) << rel << " names " << texture;
+    }
+}
