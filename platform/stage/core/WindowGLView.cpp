@@ -141,8 +141,10 @@ void WindowGLView::pollEvents() {
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) _closeRequested = true;
             if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
                 if (Application* app = Application::getInstance()) app->applicationDidEnterBackground();
+                Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(EVENT_WINDOW_HIDDEN);
             } else if (e.window.event == SDL_WINDOWEVENT_RESTORED) {
                 if (Application* app = Application::getInstance()) app->applicationWillEnterForeground();
+                Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(EVENT_WINDOW_SHOWN);
             }
             break;
         case SDL_MOUSEBUTTONDOWN:

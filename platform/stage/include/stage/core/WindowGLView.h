@@ -12,6 +12,10 @@ namespace stage {
 
 class WindowGLView : public GLView {
 public:
+    // Custom events sent when the window is minimised and restored (after the application hooks).
+    static constexpr const char* EVENT_WINDOW_HIDDEN = "event_window_hidden";
+    static constexpr const char* EVENT_WINDOW_SHOWN = "event_window_shown";
+
     // Null (logged) when there is no display or no GLES2 context for it.
     static WindowGLView* create(const std::string& title, const Size& frameSize);
     ~WindowGLView() override;
