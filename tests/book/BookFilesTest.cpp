@@ -387,9 +387,12 @@ TEST(BookFiles, ReferencedFilesExist) {
         doc.Parse(readFile(e.path().string()).c_str());
         std::vector<std::string> strings;
         collectStrings(doc, strings);
+        // A bank names its music relative to its own folder.
+        const std::string base =
+            ext == ".bank" ? fs::relative(e.path().parent_path(), bookDir()).string() + "/" : std::string();
         for (const std::string& s : strings) {
             if (!kinds.count(lowerExt(fs::path(s)))) continue;
-            EXPECT_TRUE(exists(s)) << fs::relative(e.path(), bookDir()) << " names " << s;
+            EXPECT_TRUE(exists(base + s)) << fs::relative(e.path(), bookDir()) << " names " << s;
         }
     }
     // A particle picture lies beside its definition.

@@ -576,7 +576,14 @@ void BookPlan::planBankMusic(const std::string& file) {
     if (!parseJson(file, readText(file), doc, errors_)) return;
     std::vector<std::string> sounds;
     collectSounds(doc, sounds);
-    for (const std::string& path : sounds) {
+    // Music files are named relative to the bank's folder, or from the asset root's prefix.
+    const std::string assets = "file:///android_asset/";
+    const std::string dir = fs::path(file).parent_path().string();
+    for (const std::string& named : sounds) {
+        if (!named.empty() && named[0] == '/') continue; // outside the book
+        const std::string path = named.rfind(assets, 0) == 0 ? named.substr(assets.size())
+                                 : dir.empty()               ? named
+                                                             : dir + "/" + named;
         SoundSpec spec;
         spec.kind = SoundSpec::Kind::Music;
         spec.loop = true;
