@@ -16,10 +16,11 @@ TEST(BookBank, MusicEventAndItsParametersLoad) {
 
     // As the audio manager asks for them when no expansion file is mounted.
     FMOD::Studio::Bank* bank = nullptr;
-    EXPECT_EQ(studio->loadBankFile("file:///android_asset/BSO/MasterBank.bank", FMOD_STUDIO_LOAD_BANK_NORMAL, &bank),
-              FMOD_OK);
-    EXPECT_EQ(studio->loadBankFile("file:///android_asset/BSO/MasterBank.strings.bank", FMOD_STUDIO_LOAD_BANK_NORMAL,
+    EXPECT_EQ(studio->loadBankFile("file:///android_asset/BSO/MasterBank.bank", FMOD_STUDIO_LOAD_BANK_NORMAL,
                                    &bank),
+              FMOD_OK);
+    EXPECT_EQ(studio->loadBankFile("file:///android_asset/BSO/MasterBank.strings.bank",
+                                   FMOD_STUDIO_LOAD_BANK_NORMAL, &bank),
               FMOD_OK);
     FMOD::Studio::EventDescription* description = nullptr;
     ASSERT_EQ(studio->getEvent("event:/Zandu3/Zandu3", &description), FMOD_OK);
