@@ -1,5 +1,8 @@
 #include "stage/media/VideoPlayer.h"
+#include "stage/core/Director.h"
 #include "stage/nodes/Scene.h"
+#include "stage/render/Renderer.h"
+#include "stage/testing/GLHarness.h"
 #include "stage/testing/Harness.h"
 
 #include <gtest/gtest.h>
@@ -199,6 +202,56 @@ TEST_F(VideoPlayerTest, LetterboxesInsideItsRectangle) {
     EXPECT_NEAR(wide.getMinX(), (2000.0f - 1000.0f * 750.0f / 1334.0f) / 2, 0.01f);
     player->setKeepAspectRatioEnabled(false);
     EXPECT_EQ(player->getVideoRect(), Rect(0, 0, 2000, 1000));
+}
+
+// The intro the demo book ships is read the same way.
+TEST(VideoFileInfoTest, ReadsTheDemoBooksIntro) {
+    VideoFileInfo info;
+    std::string error;
+    ASSERT_TRUE(VideoFileInfo::read(std::string(ORV_BOOK_DIR) + "/Video/Intro 750x1334.mp4", info, error))
+        << error;
+    EXPECT_GT(info.getDuration(), 0.0);
+    EXPECT_EQ(info.getWidth(), 750.0f);
+    EXPECT_EQ(info.getHeight(), 1334.0f);
+}
+
+// The picture drawn: black where the video shows, the scene (white here) in the bars around it.
+TEST(VideoPlayerPicture, BlackPictureWithBarsOfTheRightSize) {
+    stage::testing::HarnessOptions options;
+    options.frameSize = Size(192, 256);
+    options.designSize = Size(1536, 2048);
+    stage::testing::GLHarness harness(options);
+    ASSERT_TRUE(harness.hasGL());
+    std::ofstream(harness.resourceRoot() + "intro.mp4", std::ios::binary) << Mp4{}.bytes();
+    harness.renderer()->setClearColor(Color4F(1, 1, 1, 1));
+
+    Scene* scene = Scene::create();
+    harness.runScene(scene);
+    VideoPlayer* player = VideoPlayer::create();
+    player->setFileName("intro.mp4");
+    player->setContentSize(Size(1536, 2048));
+    player->setPosition(Vec2(768, 1024));
+    player->setKeepAspectRatioEnabled(true);
+    scene->addChild(player);
+    harness.step(1);
+    // Nothing is shown before it plays.
+    EXPECT_EQ(harness.pixelAt(Vec2(768, 1024)).r, 255);
+
+    player->play();
+    harness.step(1);
+    // Bars of 192.3 on each side; the picture between them, over the full height.
+    for (float x : {150.0f, 1386.0f})
+        EXPECT_EQ(harness.pixelAt(Vec2(x, 1024)).r, 255) << x;
+    for (float x : {240.0f, 768.0f, 1296.0f}) {
+        EXPECT_EQ(harness.pixelAt(Vec2(x, 1024)).r, 0) << x;
+        EXPECT_EQ(harness.pixelAt(Vec2(x, 10)).r, 0) << x;
+        EXPECT_EQ(harness.pixelAt(Vec2(x, 2040)).r, 0) << x;
+    }
+
+    // Moved away, as the intro does on completion, the picture leaves the screen.
+    player->setPosition(Vec2(9000, 9000));
+    harness.step(1);
+    EXPECT_EQ(harness.pixelAt(Vec2(768, 1024)).r, 255);
 }
 
 } // namespace
