@@ -1,0 +1,17 @@
+#pragma once
+// The library's native entry points that the Java side calls (an alert was dismissed), handing
+// their work to the engine's main thread.
+
+#include "java/Jni.h"
+
+extern "C" {
+JNIEXPORT void JNICALL Java_org_orv_cpp_ORVNativeAlert_alertDidDismiss(JNIEnv* env, jobject clazz,
+                                                                       jstring alertId, jint button);
+}
+
+class ORVNativeEntryPoints {
+public:
+    // Makes the three entry points known to the Java side (its classes find them by name and
+    // signature). Repeating it changes nothing. False when the Java side lacks a class.
+    static bool registerNatives();
+};
