@@ -3,6 +3,9 @@
 
 #include "BookReader.h"
 
+#include "stage/io/PropertyList.h"
+#include "stage/media/VideoFileInfo.h"
+
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 #include <sndfile.h>
@@ -161,33 +164,6 @@ int dialogCount(const std::string& device, const std::string& cls) {
     return it == all.end() ? 0 : it->second;
 }
 
-uint32_t be32(const std::string& s, size_t at) {
-    return (static_cast<uint32_t>(static_cast<unsigned char>(s[at])) << 24) |
-           (static_cast<uint32_t>(static_cast<unsigned char>(s[at + 1])) << 16) |
-           (static_cast<uint32_t>(static_cast<unsigned char>(s[at + 2])) << 8) |
-           static_cast<uint32_t>(static_cast<unsigned char>(s[at + 3]));
-}
-
-// Seconds of an MP4's movie header, or a negative value when there is none.
-double mp4Duration(const std::string& bytes) {
-    size_t pos = 0;
-    auto findBox = [&](size_t from, size_t end, const char* type) -> std::pair<size_t, size_t> {
-        for (size_t p = from; p + 8 <= end;) {
-            const uint32_t size = be32(bytes, p);
-            if (size < 8 || p + size > end) break;
-            if (bytes.compare(p + 4, 4, type) == 0) return {p + 8, p + size};
-            p += size;
-        }
-        return {0, 0};
-    };
-    auto [moov, moovEnd] = findBox(pos, bytes.size(), "moov");
-    if (!moov) return -1;
-    auto [mvhd, mvhdEnd] = findBox(moov, moovEnd, "mvhd");
-    if (!mvhd || mvhdEnd - mvhd < 20 || bytes[mvhd] != 0) return -1;
-    const uint32_t timescale = be32(bytes, mvhd + 12);
-    return timescale ? static_cast<double>(be32(bytes, mvhd + 16)) / timescale : -1;
-}
-
 std::string lowerExt(const fs::path& p) {
     std::string e = p.extension().string();
     for (char& c : e)
@@ -304,8 +280,13 @@ TEST(BookFiles, NamedResourcesArePresent) {
     EXPECT_EQ(flat[1], 128);
     EXPECT_EQ(flat[2], 255);
     stbi_image_free(flat);
-    const double seconds = mp4Duration(readFile(path("Video/Intro 750x1334.mp4")));
-    EXPECT_DOUBLE_EQ(seconds, 3.0);
+    // The intro's header, as the video player reads it.
+    stage::VideoFileInfo intro;
+    std::string error;
+    ASSERT_TRUE(stage::VideoFileInfo::read(path("Video/Intro 750x1334.mp4"), intro, error)) << error;
+    EXPECT_DOUBLE_EQ(intro.getDuration(), 3.0);
+    EXPECT_EQ(intro.getWidth(), 750);
+    EXPECT_EQ(intro.getHeight(), 1334);
 }
 
 // Every picture, sound, video, property list and JSON document of the book reads back.
@@ -351,15 +332,14 @@ TEST(BookFiles, EveryFileDecodes) {
                 else if (loop ? (seconds < 1.9 || seconds > 4.1) : (seconds <= 0 || seconds > 1.5))
                     fault(p, "lasts " + std::to_string(seconds) + " s");
             } else if (ext == ".mp4") {
-                if (mp4Duration(readFile(p.string())) <= 0) fault(p, "no movie duration");
+                stage::VideoFileInfo info;
+                std::string error;
+                if (!stage::VideoFileInfo::read(p.string(), info, error)) fault(p, error);
             } else if (ext == ".plist") {
+                // Through the engine's reader, as the book reads them.
                 const std::string text = readFile(p.string());
-                plist_t root = nullptr;
-                plist_from_memory(text.data(), static_cast<uint32_t>(text.size()), &root);
-                if (!root)
+                if (stage::PropertyList::parse(text.data(), text.size(), p.string()).isNull())
                     fault(p, "not a property list");
-                else
-                    plist_free(root);
             } else if (ext == ".csb" || ext == ".json" || ext == ".bank") {
                 rapidjson::Document doc;
                 doc.Parse(readFile(p.string()).c_str());
