@@ -39,9 +39,10 @@ struct GenRun {
     std::string output;
 };
 
-GenRun bookgen(const fs::path& source, const fs::path& output, const fs::path& log) {
+GenRun bookgen(const fs::path& source, const fs::path& output, const fs::path& log,
+               const std::string& extra = "") {
     const std::string cmd = std::string("'") + BOOKGEN_EXE + "' --source " + quote(source) + " --output " +
-                            quote(output) + " --jobs 4 >" + quote(log) + " 2>&1";
+                            quote(output) + " --jobs 4 " + extra + " >" + quote(log) + " 2>&1";
     GenRun r;
     r.status = std::system(cmd.c_str());
     r.output = readFile(log.string());
@@ -152,4 +153,21 @@ TEST(Bookgen, FaultySourcesFailWithTheFileNamed) {
         EXPECT_NE(run.status, 0);
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
     }
+}
+
+TEST(Bookgen, ResourceFoldersLandBesideTheBook) {
+    TempDir temp;
+    const fs::path src = temp.path() / "src", res = temp.path() / "res", out = temp.path() / "out";
+    writeTinyBook(src, scene(""));
+    write(res / "multipointlight_1.frag", "void main() {}\n");
+    GenRun run = bookgen(src, out, temp.path() / "log", "--resources " + quote(res));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(readFile((out / "multipointlight_1.frag").string()), "void main() {}\n");
+
+    // A name the book already holds is refused rather than silently replaced.
+    write(res / "Plist/BookModel-ipad.plist", "<plist/>");
+    run = bookgen(src, out, temp.path() / "log", "--resources " + quote(res));
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find("the book already holds Plist/BookModel-ipad.plist"), std::string::npos)
+        << run.output;
 }

@@ -63,10 +63,10 @@ bool BookGenerator::run(const Options& options, const BookPlan& plan, std::vecto
     std::map<std::string, std::string> next;
 
     // Sources are copied when their bytes differ, so an unchanged file keeps its time stamp.
-    for (const std::string& rel : plan.copies()) {
-        const std::string bytes = readFile(fs::path(options.sourceDir) / rel);
-        const fs::path target = out / rel;
-        next[rel] = "copy";
+    for (const BookPlan::Copy& copy : plan.copies()) {
+        const std::string bytes = readFile(copy.from);
+        const fs::path target = out / copy.path;
+        next[copy.path] = "copy";
         if (fs::exists(target, ec) && readFile(target) == bytes) continue;
         fs::create_directories(target.parent_path(), ec);
         std::ofstream o(target, std::ios::binary | std::ios::trunc);

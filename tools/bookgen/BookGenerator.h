@@ -16,6 +16,7 @@ public:
 
     struct Options {
         std::string sourceDir;
+        std::vector<std::string> resourceDirs; // copied into the root beside the book's sources
         std::string outputDir;
         std::string fontPath;
         std::string toolPath; // the generator's own binary: a new build invalidates every generated file

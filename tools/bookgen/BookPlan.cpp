@@ -206,6 +206,10 @@ bool BookPlan::sourceHas(const std::string& relative) const {
     return std::binary_search(sourceFiles_.begin(), sourceFiles_.end(), relative);
 }
 
+bool BookPlan::holds(const std::string& relative) const {
+    return sourceHas(relative) || std::binary_search(resourceFiles_.begin(), resourceFiles_.end(), relative);
+}
+
 const BookPlan::Device* BookPlan::deviceOfPath(const std::string& path) const {
     for (const Device& d : devices_)
         if (path.find("/" + d.name + "/") != std::string::npos ||
@@ -235,7 +239,7 @@ std::string BookPlan::chapterLabel(const std::string& chapter, const std::string
 
 void BookPlan::addJob(std::string path, std::string recipe,
                       std::function<bool(const std::string&, Artist&, std::string&)> make) {
-    if (sourceHas(path)) return; // a hand-made file wins over a stand-in
+    if (holds(path)) return; // a hand-made file wins over a stand-in
     auto it = jobIndex_.find(path);
     if (it != jobIndex_.end()) {
         if (jobs_[it->second].recipe != recipe)
@@ -268,7 +272,7 @@ void BookPlan::addCardJob(const std::string& path, int width, int height, std::v
 }
 
 void BookPlan::requestPicture(const std::string& path, int width, int height, const std::string& source) {
-    if (sourceHas(path)) return;
+    if (holds(path)) return;
     if (width <= 0 || height <= 0) {
         unsizedPictures_.emplace_back(path, source);
         return;
@@ -492,7 +496,7 @@ void BookPlan::planAtlas(const std::string& file) {
         const std::string path = (dir.empty() ? "" : dir + "/") + page;
         if (pageW <= 0 || pageH <= 0) {
             errors_.push_back(file + ": page " + page + " has no size");
-        } else if (!sourceHas(path)) {
+        } else if (!holds(path)) {
             std::string recipe = "atlas|" + std::to_string(pageW) + "x" + std::to_string(pageH);
             for (const Region& r : regions)
                 recipe += "|" + r.name + ":" + std::to_string(r.x) + "," + std::to_string(r.y) + "," +
@@ -755,22 +759,39 @@ void BookPlan::addPictureJobs() {
     }
 }
 
-bool BookPlan::read(const std::string& sourceDir) {
+bool BookPlan::read(const std::string& sourceDir, const std::vector<std::string>& resourceDirs) {
     sourceDir_ = sourceDir;
-    std::error_code ec;
-    if (!fs::is_directory(sourceDir, ec)) {
-        errors_.push_back(sourceDir + ": not a folder");
-        return false;
-    }
-    for (auto it = fs::recursive_directory_iterator(sourceDir, ec); it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
-        if (ec) break;
-        if (!it->is_regular_file()) continue;
-        sourceFiles_.push_back(fs::relative(it->path(), sourceDir).generic_string());
-    }
-    std::sort(sourceFiles_.begin(), sourceFiles_.end());
+    auto list = [&](const std::string& dir, std::vector<std::string>& out) {
+        std::error_code ec;
+        if (!fs::is_directory(dir, ec)) {
+            errors_.push_back(dir + ": not a folder");
+            return false;
+        }
+        for (auto it = fs::recursive_directory_iterator(dir, ec); it != fs::recursive_directory_iterator();
+             it.increment(ec)) {
+            if (ec) break;
+            if (it->is_regular_file()) out.push_back(fs::relative(it->path(), dir).generic_string());
+        }
+        std::sort(out.begin(), out.end());
+        return true;
+    };
+    if (!list(sourceDir, sourceFiles_)) return false;
     for (const std::string& f : sourceFiles_)
-        if (f != manifestName && !endsWith(f, ".md")) copies_.push_back(f);
+        if (f != manifestName && !endsWith(f, ".md"))
+            copies_.push_back({f, (fs::path(sourceDir) / f).string()});
+    for (const std::string& dir : resourceDirs) {
+        std::vector<std::string> files;
+        if (!list(dir, files)) return false;
+        for (const std::string& f : files) {
+            if (endsWith(f, ".md")) continue;
+            if (holds(f)) {
+                errors_.push_back((fs::path(dir) / f).string() + ": the book already holds " + f);
+                continue;
+            }
+            copies_.push_back({f, (fs::path(dir) / f).string()});
+            resourceFiles_.insert(std::upper_bound(resourceFiles_.begin(), resourceFiles_.end(), f), f);
+        }
+    }
 
     if (!loadManifest()) return false;
     planBookDescriptions();

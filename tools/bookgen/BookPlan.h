@@ -22,10 +22,16 @@ public:
     // The generator's own description of what the sources do not name, beside the sources.
     static constexpr const char* manifestName = "bookgen.json";
 
-    // False when the sources are faulty; `errors()` then says where.
-    bool read(const std::string& sourceDir);
+    struct Copy {
+        std::string path; // relative to the book's root
+        std::string from; // full path of the source file
+    };
 
-    const std::vector<std::string>& copies() const { return copies_; }
+    // False when the sources are faulty; `errors()` then says where. Files of `resourceDirs` (the
+    // system's own resources, such as shaders) are copied into the root beside the book's.
+    bool read(const std::string& sourceDir, const std::vector<std::string>& resourceDirs = {});
+
+    const std::vector<Copy>& copies() const { return copies_; }
     const std::vector<Job>& jobs() const { return jobs_; }
     const std::vector<std::string>& errors() const { return errors_; }
 
@@ -56,13 +62,16 @@ private:
                 std::function<bool(const std::string&, Artist&, std::string&)> make);
     std::string readText(const std::string& relative) const;
     bool sourceHas(const std::string& relative) const;
+    // A file of the sources or of the resource folders: no stand-in is made for it.
+    bool holds(const std::string& relative) const;
     const Device* deviceOfPath(const std::string& path) const;
     std::string phrase(const std::string& language, const std::string& key) const;
     std::string chapterLabel(const std::string& chapter, const std::string& language) const;
 
     std::string sourceDir_;
     std::vector<std::string> sourceFiles_;
-    std::vector<std::string> copies_;
+    std::vector<Copy> copies_;
+    std::vector<std::string> resourceFiles_; // sorted
     std::vector<Job> jobs_;
     std::vector<std::string> errors_;
     std::map<std::string, size_t> jobIndex_;

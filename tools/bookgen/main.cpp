@@ -1,6 +1,7 @@
 // bookgen: builds the demo book's resource root from the sources in book/.
 //
-//   bookgen --source <book dir> --output <dir> [--font <ttf>] [--jobs N] [--stamp <file>] [--verbose]
+//   bookgen --source <book dir> --output <dir> [--resources <dir>]... [--font <ttf>] [--jobs N]
+//           [--stamp <file>] [--verbose]
 
 #include "BookGenerator.h"
 #include "BookPlan.h"
@@ -28,6 +29,8 @@ int main(int argc, char** argv) {
             options.sourceDir = value();
         else if (arg == "--output")
             options.outputDir = value();
+        else if (arg == "--resources")
+            options.resourceDirs.push_back(value());
         else if (arg == "--font")
             options.fontPath = value();
         else if (arg == "--jobs")
@@ -42,7 +45,8 @@ int main(int argc, char** argv) {
         }
     }
     if (options.sourceDir.empty() || options.outputDir.empty()) {
-        std::fprintf(stderr, "usage: bookgen --source <book dir> --output <dir> [--font <ttf>] [--jobs N] "
+        std::fprintf(stderr, "usage: bookgen --source <book dir> --output <dir> [--resources <dir>]... "
+                             "[--font <ttf>] [--jobs N] "
                              "[--stamp <file>] [--verbose]\n");
         return 2;
     }
@@ -50,7 +54,7 @@ int main(int argc, char** argv) {
     options.toolPath = std::filesystem::read_symlink("/proc/self/exe", ec).string();
 
     bookgen::BookPlan plan;
-    if (!plan.read(options.sourceDir)) {
+    if (!plan.read(options.sourceDir, options.resourceDirs)) {
         for (const std::string& e : plan.errors())
             std::fprintf(stderr, "bookgen: %s\n", e.c_str());
         return 1;
