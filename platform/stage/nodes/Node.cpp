@@ -42,6 +42,7 @@ bool Node::init() {
 
 Node::~Node() {
     if (_programState) _programState->release();
+    if (_physicsBody) Node::setPhysicsBody(nullptr);
     // The engine-wide services may already be gone at program exit.
     if (Director::existingInstance()) {
         getEventDispatcher()->removeEventListenersForTarget(this);
@@ -564,6 +565,7 @@ void Node::onEnter() {
     for (Component* c : std::vector<Component*>(_components))
         c->onEnter();
     _running = true;
+    if (_physicsBody) enterPhysicsWorld();
     resume();
 }
 
@@ -595,6 +597,7 @@ void Node::onExit() {
     pause();
     _paused = wasPaused;
     _running = false;
+    if (_physicsBody) exitPhysicsWorld();
     for (Component* c : std::vector<Component*>(_components))
         c->onExit();
     const std::vector<Node*> kids = _children;

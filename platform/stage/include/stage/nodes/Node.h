@@ -17,6 +17,7 @@ class Action;
 class ActionManager;
 class Component;
 class EventDispatcher;
+class PhysicsBody;
 class ProgramState;
 class Renderer;
 class Scene;
@@ -248,6 +249,13 @@ public:
     bool removeComponent(const std::string& name);
     void removeAllComponents();
 
+    // ---- Physics -----------------------------------------------------------------------
+    // The node and its body move together (see PhysicsBody). Retained; null detaches. A body
+    // belongs to one node. It is simulated while the node runs in a physics scene; leaving the
+    // scene takes it and its joints out of the world. Defined with the physics layer.
+    virtual void setPhysicsBody(PhysicsBody* body);
+    PhysicsBody* getPhysicsBody() const { return _physicsBody; }
+
     // ---- Drawing -----------------------------------------------------------------------
     // Walks the subtree in drawing order, queueing draw commands into the renderer.
     virtual void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
@@ -332,6 +340,13 @@ protected:
 
     std::vector<Component*> _components;
     ProgramState* _programState = nullptr;
+
+    PhysicsBody* _physicsBody = nullptr;
+
+private:
+    // Join and leave the scene's physics world with the node (defined with the physics layer).
+    void enterPhysicsWorld();
+    void exitPhysicsWorld();
 };
 
 } // namespace stage

@@ -5,15 +5,28 @@
 
 namespace stage {
 
+class PhysicsWorld;
+
 class Scene : public Node {
 public:
     Scene() = default;
+    ~Scene() override;
     static Scene* create();
     bool init() override;
+
+    // A scene whose nodes' bodies are simulated in its own world, stepped every frame while the
+    // scene runs. The physics members are defined with the physics layer.
+    static Scene* createWithPhysics();
+    virtual bool initWithPhysics();
+    // Null for a plain scene.
+    PhysicsWorld* getPhysicsWorld() const { return _physicsWorld; }
 
     // Transitions are scenes that hand over between two others; the director and the event
     // dispatcher treat them specially (no cleanup of the outgoing scene, no touch dispatch).
     virtual bool isTransition() const { return false; }
+
+protected:
+    PhysicsWorld* _physicsWorld = nullptr;
 };
 
 } // namespace stage

@@ -1,0 +1,30 @@
+// The physics members of Scene: a physics scene owns its world.
+
+#include "stage/nodes/Scene.h"
+#include "stage/physics/PhysicsWorld.h"
+
+#include <new>
+
+namespace stage {
+
+Scene::~Scene() {
+    delete _physicsWorld;
+}
+
+Scene* Scene::createWithPhysics() {
+    auto* scene = new (std::nothrow) Scene();
+    if (scene && scene->initWithPhysics()) {
+        scene->autorelease();
+        return scene;
+    }
+    delete scene;
+    return nullptr;
+}
+
+bool Scene::initWithPhysics() {
+    if (!init()) return false;
+    if (!_physicsWorld) _physicsWorld = new (std::nothrow) PhysicsWorld(this);
+    return _physicsWorld != nullptr;
+}
+
+} // namespace stage
