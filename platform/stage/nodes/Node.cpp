@@ -794,7 +794,10 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
 void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!_visible) return;
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
+    visitChildrenAndDraw(renderer, flags);
+}
 
+void Node::visitChildrenAndDraw(Renderer* renderer, uint32_t flags) {
     sortProtectedChildren();
     const std::vector<Node*>& kids = getChildrenInDrawOrder();
     std::size_t i = 0, p = 0;

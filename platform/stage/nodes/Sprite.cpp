@@ -14,8 +14,6 @@
 namespace stage {
 
 namespace {
-const uint16_t QUAD_INDICES[6] = {0, 1, 2, 3, 2, 1};
-
 template <class Init> Sprite* makeSprite(Init&& init) {
     Sprite* sprite = Sprite::create();
     if (!sprite || !init(sprite)) return nullptr;
@@ -239,17 +237,11 @@ void Sprite::queueQuad(Renderer* renderer, const Mat4& transform, const V3F_C4B_
         v->vertices = transform.transformPoint(v->vertices);
         v->colors = color;
     }
-    TrianglesCommand command;
-    command.vertices = &world.tl;
-    command.vertexCount = 4;
-    command.indices = QUAD_INDICES;
-    command.indexCount = 6;
-    command.texture = _texture;
-    command.programState =
-        _programState ? _programState
-                      : ProgramCache::getInstance()->getStockState(stock::POSITION_TEXTURE_COLOR_NO_MVP);
-    command.blend = _blend;
-    renderer->addCommand(command);
+    renderer->addQuad(world, _texture,
+                      _programState
+                          ? _programState
+                          : ProgramCache::getInstance()->getStockState(stock::POSITION_TEXTURE_COLOR_NO_MVP),
+                      _blend);
 }
 
 void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t) {

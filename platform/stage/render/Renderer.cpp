@@ -65,7 +65,8 @@ Mat4 Renderer::getProjectionMatrix(Projection projection) const {
 }
 
 void Renderer::beginFrame() {
-    clearQueue();
+    // Commands queued since the last frame (render-texture passes run from updates) stay: they
+    // execute first, in the order they were queued.
     _stats = FrameStats{};
     GLDevice* device = GLDevice::getInstance();
     if (!device->isContextCurrent()) return;
@@ -101,6 +102,20 @@ void Renderer::addCommand(const TrianglesCommand& command) {
     _triangles.push_back(t);
 }
 
+void Renderer::addQuad(const V3F_C4B_T2F_Quad& quad, Texture2D* texture, ProgramState* state,
+                       const BlendFunc& blend) {
+    static const uint16_t indices[6] = {0, 1, 2, 3, 2, 1};
+    TrianglesCommand command;
+    command.vertices = &quad.tl;
+    command.vertexCount = 4;
+    command.indices = indices;
+    command.indexCount = 6;
+    command.texture = texture;
+    command.programState = state;
+    command.blend = blend;
+    addCommand(command);
+}
+
 void Renderer::addCustomCommand(std::function<void()> callback) {
     if (!isActive() || !callback) return;
     _entries.push_back({Type::Custom, static_cast<uint32_t>(_customs.size())});
@@ -131,6 +146,22 @@ void Renderer::pushScissor(const Rect& rect) {
     if (!isActive()) return;
     _entries.push_back({Type::PushScissor, static_cast<uint32_t>(_scissors.size())});
     _scissors.push_back(rect);
+}
+
+void Renderer::addColorMaskCommand(bool red, bool green, bool blue, bool alpha) {
+    addCustomCommand([=] { glColorMask(red, green, blue, alpha); });
+}
+
+void Renderer::applyStencilDepth(int depth) {
+    if (depth <= 0) {
+        glDisable(GL_STENCIL_TEST);
+        return;
+    }
+    const GLuint all = (1u << std::min(depth, MAX_STENCIL_DEPTH)) - 1u;
+    glEnable(GL_STENCIL_TEST);
+    glStencilMask(0);
+    glStencilFunc(GL_EQUAL, static_cast<GLint>(all), all);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
 }
 
 void Renderer::popScissor() {
@@ -245,6 +276,7 @@ void Renderer::render() {
     indices.swap(_indices);
 
     device->resetState();
+    _stencilDepth = 0;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_CULL_FACE);
@@ -294,13 +326,20 @@ void Renderer::render() {
             ExecTarget t;
             t.target = targets[e.index];
             t.projections.push_back(t.target.projection);
+            t.outerStencilDepth = _stencilDepth;
+            _stencilDepth = 0;
+            applyStencilDepth(0);
             _execTargets.push_back(t);
             bindTarget(_execTargets.back());
             break;
         }
         case Type::PopTarget:
             flushBatch();
-            if (_execTargets.size() > 1) _execTargets.pop_back();
+            if (_execTargets.size() > 1) {
+                _stencilDepth = _execTargets.back().outerStencilDepth;
+                applyStencilDepth(_stencilDepth);
+                _execTargets.pop_back();
+            }
             bindTarget(_execTargets.back());
             break;
         case Type::PushProjection:
@@ -328,6 +367,10 @@ void Renderer::render() {
     }
     flushBatch();
     _execTargets.clear();
+    _stencilDepth = 0;
+    applyStencilDepth(0);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, device->getDefaultFramebuffer());
     for (Triangles& t : triangles) {

@@ -70,16 +70,7 @@ protected:
         q.bl = {Vec3(r.getMinX(), r.getMinY(), 0), color, {0, 1}};
         q.tr = {Vec3(r.getMaxX(), r.getMaxY(), 0), color, {1, 0}};
         q.br = {Vec3(r.getMaxX(), r.getMinY(), 0), color, {1, 1}};
-        static const uint16_t indices[6] = {0, 1, 2, 3, 2, 1};
-        TrianglesCommand cmd;
-        cmd.vertices = &q.tl;
-        cmd.vertexCount = 4;
-        cmd.indices = indices;
-        cmd.indexCount = 6;
-        cmd.texture = texture;
-        cmd.programState = state;
-        cmd.blend = blend;
-        renderer->addCommand(cmd);
+        renderer->addQuad(q, texture, state, blend);
     }
 
     // Pixel at (x, y) with y up from the bottom, as the world sees it.

@@ -276,6 +276,9 @@ public:
     uint64_t getOrderOfArrival() const { return _orderOfArrival; }
 
 protected:
+    // The children with z < 0, draw(), then the other children, under the transform that
+    // processParentFlags() computed; for visit() overrides that wrap it.
+    void visitChildrenAndDraw(Renderer* renderer, uint32_t flags);
     // Transform from the parent's transform and this node's own; also recomputes the flags.
     uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
     void markTransformDirty();

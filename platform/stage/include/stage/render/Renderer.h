@@ -38,7 +38,8 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // Before the scene is visited: empties the queue and clears the frame target.
+    // Before the scene is visited: clears the frame target. What was queued since the last
+    // frame stays and executes first.
     virtual void beginFrame();
     // Executes what the visit queued, in order, and empties the queue.
     virtual void render();
@@ -48,6 +49,9 @@ public:
     bool isActive() const;
 
     void addCommand(const TrianglesCommand& command);
+    // One quad (vertices in world space) as a triangles command.
+    void addQuad(const V3F_C4B_T2F_Quad& quad, Texture2D* texture, ProgramState* state,
+                 const BlendFunc& blend);
     // Runs at its place in the order; GL state it changes is the callback's to restore.
     void addCustomCommand(std::function<void()> callback);
 
@@ -74,8 +78,15 @@ public:
     const FrameStats& getFrameStats() const { return _stats; }
     uint32_t getDrawCallCount() const { return _stats.drawCalls; }
 
-    // Stencil layers in use at execution time, for nested clipping nodes.
+    // Queues a change of the colour write mask (restore it with another one).
+    void addColorMaskCommand(bool red, bool green, bool blue, bool alpha);
+
+    // Stencil layers in use at execution time, for nested clipping nodes; a render target
+    // starts with none and gets the outer ones back when it is popped.
     int& stencilDepth() { return _stencilDepth; }
+    static constexpr int MAX_STENCIL_DEPTH = 8;
+    // Sets the stencil test for that many layers: drawing passes where all their bits are set.
+    static void applyStencilDepth(int depth);
 
 private:
     enum class Type : uint8_t {
@@ -109,6 +120,7 @@ private:
     };
     struct ExecTarget {
         Target target;
+        int outerStencilDepth = 0;
         std::vector<Mat4> projections;
         std::vector<Rect> scissors; // in target pixels
     };

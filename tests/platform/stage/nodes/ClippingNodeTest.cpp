@@ -1,0 +1,81 @@
+#include "DrawScene.h"
+
+#include "stage/nodes/ClippingNode.h"
+#include "stage/nodes/DrawNode.h"
+#include "stage/nodes/Sprite.h"
+
+using namespace stage;
+using namespace stage::test;
+
+namespace {
+class ClippingTest : public DrawScene {
+protected:
+    // A 64x64 stencil picture: opaque in its left half, transparent in the right half.
+    Sprite* halfStencil() {
+        std::vector<Color4B> px;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                px.push_back(x < 32 ? Color4B(255, 255, 255, 255) : Color4B(255, 255, 255, 0));
+        Sprite* s = Sprite::create(writePicture("mask.png", 64, 64, px));
+        s->setPosition(64, 64);
+        s->setOpacity(0); // invisible, and still clips
+        return s;
+    }
+    ClippingNode* clipped(bool inverted) {
+        ClippingNode* clip = ClippingNode::create(halfStencil());
+        clip->setAlphaThreshold(0);
+        clip->setInverted(inverted);
+        DrawNode* content = DrawNode::create();
+        content->drawSolidRect(Vec2(0, 0), Vec2(128, 128), Color4F(1, 0, 0, 1));
+        clip->addChild(content);
+        scene->addChild(clip);
+        return clip;
+    }
+};
+} // namespace
+
+TEST_F(ClippingTest, ChildrenShowExactlyWhereTheStencilTextureAlphaIsAboveTheThreshold) {
+    clipped(false);
+    expectColor(frameAt(40, 64), RED_PX);
+    expectColor(harness.pixelAt(Vec2(63, 64)), RED_PX);
+    expectColor(harness.pixelAt(Vec2(65, 64)), BLACK_PX);
+    expectColor(harness.pixelAt(Vec2(90, 64)), BLACK_PX);
+    expectColor(harness.pixelAt(Vec2(40, 20)), BLACK_PX); // outside the stencil quad
+}
+
+TEST_F(ClippingTest, InvertedShowsTheChildrenEverywhereElse) {
+    clipped(true);
+    expectColor(frameAt(40, 64), BLACK_PX);
+    expectColor(harness.pixelAt(Vec2(90, 64)), RED_PX);
+    expectColor(harness.pixelAt(Vec2(40, 20)), RED_PX);
+}
+
+TEST_F(ClippingTest, WithoutAStencilOrWhenHiddenNothingIsDrawnAndTheStencilFollowsTheLifecycle) {
+    ClippingNode* clip = clipped(false);
+    Node* stencil = clip->getStencil();
+    EXPECT_TRUE(stencil->isRunning());
+    clip->setVisible(false);
+    expectColor(frameAt(40, 64), BLACK_PX);
+    clip->setVisible(true);
+    clip->setStencil(nullptr);
+    EXPECT_FALSE(stencil->isRunning());
+    expectColor(frameAt(40, 64), BLACK_PX);
+}
+
+TEST_F(ClippingTest, NestedClippingIntersectsAndTheStencilMayMove) {
+    ClippingNode* outer = clipped(false);
+    // Inner: the bottom half of the screen only.
+    DrawNode* lower = DrawNode::create();
+    lower->drawSolidRect(Vec2(0, 0), Vec2(128, 64), Color4F(1, 1, 1, 1));
+    ClippingNode* inner = ClippingNode::create(lower);
+    DrawNode* green = DrawNode::create();
+    green->drawSolidRect(Vec2(0, 0), Vec2(128, 128), Color4F(0, 1, 0, 1));
+    inner->addChild(green);
+    outer->addChild(inner);
+    expectColor(frameAt(40, 50), GREEN_PX);
+    expectColor(harness.pixelAt(Vec2(40, 80)), RED_PX);
+    expectColor(harness.pixelAt(Vec2(90, 50)), BLACK_PX);
+    outer->getStencil()->setPositionX(100); // opaque half now covers x 68..100
+    expectColor(frameAt(90, 50), GREEN_PX);
+    expectColor(harness.pixelAt(Vec2(40, 50)), BLACK_PX);
+}
