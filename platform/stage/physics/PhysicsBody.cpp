@@ -188,8 +188,12 @@ float PhysicsBody::effectiveMoment() const {
 }
 
 void PhysicsBody::applyState() {
-    if (_world)
-        _world->reconcile(this);
+    // A body that just left a world busy stepping is still in its simulation until the step ends.
+    PhysicsWorld* world = _world;
+    if (cpSpace* space = cpBodyGetSpace(_cpBody); !world && space)
+        world = static_cast<PhysicsWorld*>(cpSpaceGetUserData(space));
+    if (world)
+        world->reconcile(this);
     else
         applyStateNow();
 }

@@ -156,6 +156,8 @@ void PhysicsWorld::reconcileNow(PhysicsBody* body) {
         return;
     }
     if (cpSpaceContainsBody(_space, cpbody)) cpSpaceRemoveBody(_space, cpbody);
+    // Out of the simulation, the body takes the settings it was given meanwhile.
+    if (!body->_world) body->applyStateNow();
     for (auto it = _touching.begin(); it != _touching.end();) {
         const bool mine = (it->first.first && it->first.first->_body == body) ||
                           (it->first.second && it->first.second->_body == body);

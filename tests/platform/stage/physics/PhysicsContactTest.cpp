@@ -143,6 +143,7 @@ TEST(PhysicsContact, ListenersMayChangeTheWorldWhileItSteps) {
     PhysicsBody* extra = nullptr;
     d.onBegin = [&](PhysicsContact&) {
         d.ball->getNode()->removeFromParentAndCleanup(true);
+        d.ball->setDynamic(false); // still in the busy simulation until the step ends
         // ... and adding a new body too.
         extra = PhysicsBody::createCircle(5);
         d.t.add(extra, Vec2(100, 1000));
