@@ -1,0 +1,43 @@
+#pragma once
+// A parsed scene file, read through the file utilities with bounded size and nesting.
+
+#include <rapidjson/document.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+namespace stage::scenefile {
+
+// Scene files are small; anything larger is refused before it is read.
+constexpr std::size_t MAX_DOCUMENT_BYTES = 16u * 1024u * 1024u;
+// Arrays and objects nested deeper than this are refused (node trees stay far below it).
+constexpr int MAX_NESTING = 128;
+
+struct Document {
+    std::string path;     // as asked for
+    std::string fullPath; // as found
+    rapidjson::Document json;
+};
+
+// Reads and parses a scene file. On failure returns null and sets `error` to a line naming the
+// file, the offset and the reason.
+std::shared_ptr<const Document> load(const std::string& path, std::string* error);
+// Parses text already in memory (the name is only used in messages).
+std::shared_ptr<const Document> parse(const std::string& name, const std::string& text, std::string* error);
+
+// Value shapes the format uses.
+inline bool isFiniteNumber(const rapidjson::Value& v) {
+    return v.IsNumber() && std::isfinite(v.GetDouble());
+}
+inline bool isPair(const rapidjson::Value& v) {
+    return v.IsArray() && v.Size() == 2 && isFiniteNumber(v[0]) && isFiniteNumber(v[1]);
+}
+inline bool isByte(const rapidjson::Value& v) {
+    return v.IsInt() && v.GetInt() >= 0 && v.GetInt() <= 255;
+}
+inline bool isColor(const rapidjson::Value& v) {
+    return v.IsArray() && v.Size() == 3 && isByte(v[0]) && isByte(v[1]) && isByte(v[2]);
+}
+
+} // namespace stage::scenefile

@@ -1,0 +1,170 @@
+#include "stage/loader/SceneLoader.h"
+
+#include "BuiltinReaders.h"
+#include "SceneDocument.h"
+#include "SceneSchema.h"
+#include "TimelineData.h"
+#include "stage/base/Log.h"
+#include "stage/loader/NodeCustomProperty.h"
+#include "stage/loader/NodeOptions.h"
+#include "stage/loader/NodeReader.h"
+#include "stage/loader/Timeline.h"
+#include "stage/nodes/Node.h"
+#include "stage/ui/ObjectFactory.h"
+
+#include <algorithm>
+#include <sstream>
+#include <unordered_map>
+#include <vector>
+
+namespace stage {
+
+namespace {
+
+// A file nested in itself, or too deeply, is refused instead of recursing without end.
+constexpr std::size_t MAX_NESTED_FILES = 16;
+
+std::unordered_map<std::string, ReaderFactory>& registry() {
+    static std::unordered_map<std::string, ReaderFactory> readers = [] {
+        std::unordered_map<std::string, ReaderFactory> builtins;
+        scenefile::forEachBuiltinReader(
+            [&builtins](const char* name, ReaderFactory factory) { builtins.emplace(name, factory); });
+        return builtins;
+    }();
+    return readers;
+}
+
+// Full paths of the files being built, innermost last.
+std::vector<std::string>& filesUnderConstruction() {
+    static std::vector<std::string> files;
+    return files;
+}
+
+void logLines(const std::string& text) {
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        log("SceneLoader: %s", line.c_str());
+}
+
+std::shared_ptr<const scenefile::Document> loadChecked(const std::string& path) {
+    std::string error;
+    auto doc = scenefile::load(path, &error);
+    if (!doc) {
+        log("SceneLoader: cannot load %s", error.c_str());
+        return nullptr;
+    }
+    scenefile::Report report;
+    scenefile::validate(doc->json, report);
+    if (report.hasFatal()) {
+        logLines(report.fatalSummary(path));
+        return nullptr;
+    }
+    return doc;
+}
+
+Node* buildEntry(const rapidjson::Value& entry, const std::string& file, const std::string& path) {
+    NodeOptions options(&entry, file, path);
+    const std::string& className = options.getClassName();
+    Node* node = nullptr;
+    if (NodeReader* reader = SceneLoader::getReader(className + "Reader")) {
+        node = reader->createNode(options);
+        if (!node) {
+            log("SceneLoader: \"%s\": %s: the reader of class \"%s\" made no node", file.c_str(),
+                path.c_str(), className.c_str());
+            return nullptr;
+        }
+    } else if (Ref* made = ObjectFactory::getInstance()->createObject(className)) {
+        node = dynamic_cast<Node*>(made);
+        NodeReader* widgetReader = SceneLoader::getReader("WidgetReader");
+        if (node && widgetReader) widgetReader->setPropertiesFromOptions(node, options);
+    }
+    if (!node) {
+        log("SceneLoader: \"%s\": %s: no reader for class \"%s\"; the node and its children are not built",
+            file.c_str(), path.c_str(), className.c_str());
+        return nullptr;
+    }
+    // Every built node carries its custom property and runs its update, whatever its reader did.
+    if (!node->getComponent(NodeCustomProperty::COMPONENT_NAME) || !node->isUpdateScheduled())
+        NodeCustomProperty::attach(node, options.getString("custom"));
+
+    auto children = entry.FindMember("children");
+    if (children != entry.MemberEnd()) {
+        std::size_t index = 0;
+        for (const auto& child : children->value.GetArray()) {
+            Node* built = buildEntry(child, file, scenefile::childPath(path, child, index++));
+            if (built) node->addChild(built);
+        }
+    }
+    return node;
+}
+
+std::string rootPath(const rapidjson::Value& root) {
+    auto name = root.FindMember("name");
+    return name != root.MemberEnd() && name->value.IsString() && name->value.GetStringLength() > 0
+               ? name->value.GetString()
+               : "root";
+}
+
+Node* buildFile(const std::string& path) {
+    auto doc = loadChecked(path);
+    if (!doc) return nullptr;
+    auto& building = filesUnderConstruction();
+    if (std::find(building.begin(), building.end(), doc->fullPath) != building.end()) {
+        log("SceneLoader: \"%s\": offset 0: the file includes itself", path.c_str());
+        return nullptr;
+    }
+    if (building.size() >= MAX_NESTED_FILES) {
+        log("SceneLoader: \"%s\": offset 0: scene files nested more than %zu deep", path.c_str(),
+            MAX_NESTED_FILES);
+        return nullptr;
+    }
+    building.push_back(doc->fullPath);
+    const rapidjson::Value& root = doc->json["root"];
+    Node* node = buildEntry(root, path, rootPath(root));
+    building.pop_back();
+    return node;
+}
+
+} // namespace
+
+void SceneLoader::registerReader(const std::string& readerName, ReaderFactory factory) {
+    if (!factory) return;
+    auto& readers = registry();
+    auto it = readers.find(readerName);
+    if (it == readers.end()) {
+        readers.emplace(readerName, factory);
+    } else if (it->second != factory) {
+        log("SceneLoader: reader \"%s\" registered again with another factory; the new one is used",
+            readerName.c_str());
+        it->second = factory;
+    }
+}
+
+bool SceneLoader::isReaderRegistered(const std::string& readerName) {
+    return registry().count(readerName) != 0;
+}
+
+NodeReader* SceneLoader::getReader(const std::string& readerName) {
+    auto& readers = registry();
+    auto it = readers.find(readerName);
+    return it == readers.end() ? nullptr : it->second();
+}
+
+bool SceneLoader::canBuildClass(const std::string& className) {
+    return isReaderRegistered(className + "Reader") || ObjectFactory::getInstance()->hasType(className);
+}
+
+Node* SceneLoader::createNode(const std::string& path) {
+    return buildFile(path);
+}
+
+Timeline* SceneLoader::createTimeline(const std::string& path) {
+    auto doc = loadChecked(path);
+    if (!doc) return nullptr;
+    timeline::Data* data = timeline::Data::create();
+    auto section = doc->json.FindMember("timeline");
+    if (section != doc->json.MemberEnd()) data->read(section->value);
+    return Timeline::create(data);
+}
+
+} // namespace stage

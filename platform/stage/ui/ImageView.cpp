@@ -1,0 +1,47 @@
+#include "stage/ui/ImageView.h"
+
+#include "WidgetPictures.h"
+
+namespace stage {
+
+ImageView* ImageView::create() {
+    return createRef<ImageView>();
+}
+
+ImageView* ImageView::create(const std::string& file) {
+    return createRef<ImageView>(file);
+}
+
+bool ImageView::init() {
+    return Widget::init();
+}
+
+bool ImageView::init(const std::string& file) {
+    if (!Widget::init()) return false;
+    loadTexture(file);
+    return true;
+}
+
+void ImageView::initRenderer() {}
+
+void ImageView::loadTexture(const std::string& file) {
+    _file = file;
+    if (_picture) removeProtectedChild(_picture);
+    Size size;
+    _picture = file.empty() ? nullptr : widgetpictures::makePicture(file, &size);
+    if (_picture) {
+        _picture->setAnchorPoint(Vec2(0.5f, 0.5f));
+        addProtectedChild(_picture, -1);
+    }
+    setContentSize(size);
+}
+
+Widget* ImageView::createCloneInstance() {
+    return ImageView::create();
+}
+
+void ImageView::copySpecialProperties(Widget* model) {
+    if (auto* image = dynamic_cast<ImageView*>(model)) loadTexture(image->_file);
+}
+
+} // namespace stage

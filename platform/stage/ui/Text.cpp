@@ -1,0 +1,74 @@
+#include "stage/ui/Text.h"
+
+#include "WidgetPictures.h"
+
+namespace stage {
+
+Text* Text::create() {
+    return createRef<Text>();
+}
+
+Text* Text::create(const std::string& text, float fontSize) {
+    return createRef<Text>(text, fontSize);
+}
+
+bool Text::init() {
+    return Widget::init();
+}
+
+bool Text::init(const std::string& text, float fontSize) {
+    if (!Widget::init()) return false;
+    _text = text;
+    _fontSize = fontSize;
+    updateRenderer();
+    return true;
+}
+
+void Text::initRenderer() {}
+
+void Text::setString(const std::string& text) {
+    if (text == _text && _label) return;
+    _text = text;
+    updateRenderer();
+}
+
+void Text::setFontSize(float size) {
+    _fontSize = size;
+    updateRenderer();
+}
+
+void Text::setTextColor(const Color4B& color) {
+    _textColor = color;
+    if (_label) {
+        _label->setColor(Color3B(color));
+        _label->setOpacity(color.a);
+    }
+}
+
+void Text::updateRenderer() {
+    if (_label) removeProtectedChild(_label);
+    Size size;
+    _label = _text.empty() ? nullptr : widgetpictures::makeText(_text, _fontSize, &size);
+    if (_label) {
+        _label->setAnchorPoint(Vec2(0.5f, 0.5f));
+        _label->setPosition(Vec2(size.width / 2, size.height / 2));
+        addProtectedChild(_label, -1);
+        setTextColor(_textColor);
+    }
+    setContentSize(size);
+}
+
+Widget* Text::createCloneInstance() {
+    return Text::create();
+}
+
+void Text::copySpecialProperties(Widget* model) {
+    if (auto* text = dynamic_cast<Text*>(model)) {
+        _text = text->_text;
+        _fontSize = text->_fontSize;
+        _textColor = text->_textColor;
+        updateRenderer();
+    }
+}
+
+} // namespace stage

@@ -1,0 +1,79 @@
+#include "LoaderFixture.h"
+
+#include "stage/loader/SceneLoader.h"
+#include "stage/loader/Timeline.h"
+#include "stage/nodes/Node.h"
+
+using namespace stage;
+
+class MalformedFile : public LoaderFixture {};
+
+TEST_F(MalformedFile, GivesNullAndALogLineNamingFileOffsetAndError) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* logged;
+    };
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const std::string deepNodes = [] {
+        std::string s = "{\"root\":";
+        for (int i = 0; i < 300; ++i)
+            s += "{\"class\":\"Node\",\"children\":[";
+        s += "{\"class\":\"Node\"}";
+        for (int i = 0; i < 300; ++i)
+            s += "]}";
+        return s + "}";
+    }();
+    const Case cases[] = {
+        {"truncated.csb", R"({ "root": { "class": "Node", "children": [ { "class": "No)", "offset 57: "},
+        {"empty.csb", "", "offset 0: "},
+        {"garbage.csb", "\x01\x02 not json", "offset 0: "},
+        {"trailing.csb", R"({ "root": { "class": "Node" } } extra)", "offset 32: "},
+        {"array.csb", "[1, 2, 3]", "the document is not an object"},
+        {"noroot.csb", R"({ "version": 1 })", "field \"root\" must be a node object"},
+        {"noclass.csb", R"({ "root": { "name": "x" } })", "field \"class\" must be a non-empty string"},
+        {"position.csb", R"({ "root": { "class": "Node", "position": "left" } })",
+         "root: field \"position\" must be [x, y]"},
+        {"opacity.csb", R"({ "root": { "class": "Node", "opacity": 300 } })", "field \"opacity\" must be"},
+        {"child.csb",
+         R"({ "root": { "class": "Node", "name": "p", "children": [ { "class": "Node", "name": "c", "tag": "7" } ] } })",
+         "p/c: field \"tag\" must be an integer"},
+        {"children.csb", R"({ "root": { "class": "Node", "children": [ 3 ] } })",
+         "field \"children\" must be"},
+        {"clip.csb",
+         R"({ "root": { "class": "Node" }, "timeline": { "duration": 10, "clips": [ { "name": "a", "start": 5, "end": 20 } ] } })",
+         "field \"end\" must be a frame of 0..duration"},
+        {"track.csb",
+         R"({ "root": { "class": "Node" }, "timeline": { "duration": 10, "tracks": [ { "actionTag": 1, "property": "opacity", "frames": [ { "frame": 1, "value": [1, 2] } ] } ] } })",
+         "does not fit the track's property"},
+        {"deep.csb", deep, "nesting deeper than"},
+        {"deepnodes.csb", deepNodes, "nesting deeper than"},
+    };
+    for (const Case& c : cases) {
+        harness->logs().clear();
+        const std::string path = writeScene(c.name, c.text);
+        EXPECT_EQ(SceneLoader::createNode(path), nullptr) << c.name;
+        EXPECT_EQ(SceneLoader::createTimeline(path), nullptr) << c.name;
+        bool named = false;
+        for (const std::string& line : harness->logs().lines())
+            named =
+                named || (line.find(c.name) != std::string::npos && line.find(c.logged) != std::string::npos);
+        EXPECT_TRUE(named) << c.name << " did not log \"" << c.logged << "\"";
+    }
+}
+
+TEST_F(MalformedFile, HugeDocumentIsRefusedBeforeParsing) {
+    // A well-formed 50 MB document: far beyond any scene file.
+    std::string text = R"({ "root": { "class": "Node", "name": ")";
+    text += std::string(50u * 1024u * 1024u, 'x');
+    text += R"(" } })";
+    const std::string path = writeScene("huge.csb", text);
+    EXPECT_EQ(SceneLoader::createNode(path), nullptr);
+    EXPECT_TRUE(harness->logs().contains("huge.csb\": offset 0: document larger than"));
+}
+
+TEST_F(MalformedFile, MissingFileGivesNull) {
+    EXPECT_EQ(SceneLoader::createNode("no/such/scene.csb"), nullptr);
+    EXPECT_EQ(SceneLoader::createTimeline("no/such/scene.csb"), nullptr);
+    EXPECT_TRUE(harness->logs().contains("\"no/such/scene.csb\": offset 0: file not found"));
+}
