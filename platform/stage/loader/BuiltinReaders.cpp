@@ -1,8 +1,10 @@
 #include "BuiltinReaders.h"
 
+#include "stage/base/Log.h"
 #include "stage/loader/ClassReader.h"
 #include "stage/loader/NodeOptions.h"
 #include "stage/nodes/Node.h"
+#include "stage/nodes/Sprite.h"
 #include "stage/ui/Button.h"
 #include "stage/ui/ImageView.h"
 #include "stage/ui/Layout.h"
@@ -99,6 +101,40 @@ public:
     }
 };
 
+class SpriteReader : public Singleton<SpriteReader> {
+public:
+    Node* createNode(const NodeOptions& options) override {
+        const std::string file = options.getString("file");
+        Sprite* sprite = file.empty() ? Sprite::create() : Sprite::create(file);
+        if (!sprite) {
+            // Pages look their nodes up by name: keep the node, without its picture.
+            log("SceneLoader: \"%s\": %s: picture \"%s\" cannot be shown", options.getFile().c_str(),
+                options.getNodePath().c_str(), file.c_str());
+            sprite = Sprite::create();
+            if (!sprite) return nullptr;
+        }
+        if (options.has("blend")) sprite->setBlendFunc(blendOf(options));
+        if (options.has("flipX")) sprite->setFlippedX(options.getBool("flipX"));
+        if (options.has("flipY")) sprite->setFlippedY(options.getBool("flipY"));
+        setPropertiesFromOptions(sprite, options);
+        return sprite;
+    }
+
+    static BlendFunc blendOf(const NodeOptions& options) {
+        const std::string name = options.getString("blend");
+        if (name == "additive") return BlendFunc::ADDITIVE;
+        if (name == "multiply") return BlendFunc{blend::DST_COLOR, blend::ONE_MINUS_SRC_ALPHA};
+        if (name == "screen") return BlendFunc{blend::ONE, blend::ONE_MINUS_SRC_COLOR};
+        if (name == "opaque") return BlendFunc::DISABLE;
+        if (name == "normal" || name.empty()) {
+            const Vec2 pair = options.getVec2("blend", Vec2(-1, -1));
+            if (pair.x >= 0 && pair.y >= 0)
+                return BlendFunc{static_cast<uint32_t>(pair.x), static_cast<uint32_t>(pair.y)};
+        }
+        return BlendFunc::ALPHA_PREMULTIPLIED;
+    }
+};
+
 // A nested scene file: its root takes this entry's properties and children.
 class ProjectNodeReader : public Singleton<ProjectNodeReader> {
 public:
@@ -113,6 +149,7 @@ public:
 
 void forEachBuiltinReader(const std::function<void(const char*, ReaderFactory)>& add) {
     add("NodeReader", &ClassReader<Node>::getInstance);
+    add("SpriteReader", &SpriteReader::getInstance);
     add("WidgetReader", &WidgetReader::getInstance);
     add("ImageViewReader", &ImageViewReader::getInstance);
     add("ButtonReader", &ButtonReader::getInstance);

@@ -65,6 +65,7 @@ std::string SceneCheck::locate(const std::string& file) const {
 }
 
 bool SceneCheck::isBuildable(const std::string& className) const {
+    if (_engineOnly && !scenefile::isEngineClass(className)) return true;
     return _known.count(className) || _unbuilt.count(className) || SceneLoader::canBuildClass(className);
 }
 

@@ -400,6 +400,10 @@ private:
 
 } // namespace
 
+bool isEngineClass(const std::string& className) {
+    return classFields().count(className) != 0;
+}
+
 bool Report::hasFatal() const {
     for (const Issue& i : issues)
         if (i.fatal) return true;

@@ -43,6 +43,9 @@ struct Report {
 // Checks a whole document (its "root" and optional "timeline").
 void validate(const rapidjson::Value& document, Report& report);
 
+// Whether the class is one of the engine's own (its fields are the schema's).
+bool isEngineClass(const std::string& className);
+
 // Path of a child below its parent's path: the child's name, or its index when it has none.
 std::string childPath(const std::string& parentPath, const rapidjson::Value& entry, std::size_t index);
 

@@ -1,7 +1,8 @@
-// scene-check [--root DIR]... [--classes FILE]... [--sources DIR]... PATH...
+// scene-check [--engine-only] [--root DIR]... [--classes FILE]... [--sources DIR]... PATH...
 // Checks each scene file, or every ".csb" file under each folder, and prints one line per
 // problem. Referenced files are looked up under the roots (each folder checked is a root of its
-// own files). Exits 0 when nothing is wrong, 1 when something is, 2 on bad arguments.
+// own files). --engine-only takes every class that is not the engine's for the book's. Exits 0 when nothing
+// is wrong, 1 when something is, 2 on bad arguments.
 
 #include "stage/loader/SceneCheck.h"
 
@@ -24,12 +25,13 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "scene-check: cannot read %s\n", file.c_str());
                 return 2;
             }
+        } else if (arg == "--engine-only") {
+            check.setEngineClassesOnly(true);
         } else if (arg == "--sources" && hasValue) {
             check.addClassesRegisteredIn(argv[++i]);
         } else if (!arg.empty() && arg[0] == '-') {
-            std::fprintf(
-                stderr,
-                "usage: scene-check [--root DIR]... [--classes FILE]... [--sources DIR]... PATH...\n");
+            std::fprintf(stderr, "usage: scene-check [--engine-only] [--root DIR]... [--classes FILE]... "
+                                 "[--sources DIR]... PATH...\n");
             return 2;
         } else {
             paths.push_back(arg);

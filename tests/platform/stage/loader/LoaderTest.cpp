@@ -3,7 +3,10 @@
 #include "stage/loader/ClassReader.h"
 #include "stage/loader/NodeCustomProperty.h"
 #include "stage/loader/SceneLoader.h"
+#include "stage/loader/Timeline.h"
 #include "stage/nodes/Scene.h"
+#include "stage/nodes/Sprite.h"
+#include "stage/ui/Button.h"
 
 #include <vector>
 
@@ -176,4 +179,36 @@ TEST_F(Loader, ProjectNodeNestsAnotherFileAndRefusesCycles) {
     EXPECT_EQ(root->getChildByName("absent"), nullptr);
     EXPECT_TRUE(harness->logs().contains("the file includes itself"));
     EXPECT_TRUE(harness->logs().contains("\"missing.csb\": offset 0: file not found"));
+}
+
+TEST_F(Loader, SpritesShowTheirPicturesAndKeepTheirNodeWhenThePictureIsMissing) {
+    Node* root = SceneLoader::createNode("sprites.csb");
+    ASSERT_NE(root, nullptr);
+    auto* red = root->getChildByName<Sprite>("red");
+    ASSERT_NE(red, nullptr);
+    EXPECT_EQ(red->getContentSize(), Size(4, 2));
+    EXPECT_EQ(red->getAnchorPoint(), Vec2(0.5f, 0.5f));
+    EXPECT_EQ(red->getBlendFunc(), BlendFunc::ADDITIVE);
+    EXPECT_TRUE(red->isFlippedX());
+    EXPECT_NE(red->getChildByName("onTop"), nullptr);
+    auto* lost = root->getChildByName<Sprite>("lost");
+    ASSERT_NE(lost, nullptr);
+    EXPECT_NE(lost->getChildByName("stillHere"), nullptr);
+    EXPECT_TRUE(harness->logs().contains("picture \"pictures/absent.png\" cannot be shown"));
+    auto* button = root->getChildByName<Button>("button");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->getContentSize(), Size(8, 6));
+    EXPECT_EQ(root->getChildByName("image")->getContentSize(), Size(8, 6));
+
+    // The picture track swaps the sprite's picture at its key.
+    Scene* scene = Scene::create();
+    scene->addChild(root);
+    harness->runScene(scene);
+    Timeline* t = SceneLoader::createTimeline("sprites.csb");
+    root->runAction(t);
+    t->play("animation", false);
+    harness->step(2);
+    EXPECT_EQ(red->getContentSize(), Size(4, 2));
+    harness->step(5);
+    EXPECT_EQ(red->getContentSize(), Size(8, 6));
 }

@@ -31,6 +31,10 @@ public:
     // (registerReader("<Class>Reader", ...)).
     void addClassesRegisteredIn(const std::string& sourceFolder);
 
+    // Checks only that the engine's own classes can be built: any other class counts as the
+    // book's (for checking a book whose code is not at hand).
+    void setEngineClassesOnly(bool only) { _engineOnly = only; }
+
     // Folders referenced files are looked up in, in order. Without any, the file utilities'
     // search paths are used.
     void addResourceRoot(const std::string& folder) { _roots.push_back(folder); }
@@ -47,6 +51,7 @@ private:
     std::set<std::string> _known;
     std::set<std::string> _unbuilt;
     std::vector<std::string> _roots;
+    bool _engineOnly = false;
 };
 
 } // namespace stage
