@@ -1,7 +1,10 @@
 #include "stage/render/Renderer.h"
 
+#include "stage/core/Director.h"
+#include "stage/core/EventDispatcher.h"
 #include "stage/render/GLDevice.h"
 #include "stage/render/Program.h"
+#include "stage/render/ProgramCache.h"
 #include "stage/render/ProgramState.h"
 #include "stage/render/Texture2D.h"
 
@@ -28,6 +31,13 @@ Renderer::Renderer() {
 
 Renderer::~Renderer() {
     clearQueue();
+}
+
+void Renderer::notifyContextRecreated() {
+    GLDevice::getInstance()->resetState();
+    ProgramCache::getInstance()->reloadDefaultPrograms();
+    if (Director* director = Director::existingInstance())
+        director->getEventDispatcher()->dispatchCustomEvent(EVENT_RENDERER_RECREATED);
 }
 
 bool Renderer::isActive() const {

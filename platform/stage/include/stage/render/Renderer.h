@@ -25,6 +25,10 @@ public:
 
     enum class Projection { _2D, _3D };
 
+    // After a context was made again: rebuilds the stock programs and sends the renderer-recreated
+    // event so that the owners of other programs rebuild theirs.
+    static void notifyContextRecreated();
+
     struct FrameStats {
         uint32_t commands = 0;     // triangles commands executed
         uint32_t drawCalls = 0;    // GL draw calls they took
@@ -45,6 +49,8 @@ public:
     virtual void render();
     // Executes what is queued so far, now (for nodes that must draw immediately).
     void flush() { render(); }
+    // Drops what is queued without executing it.
+    void discard() { clearQueue(); }
     // Whether commands are queued at all (a GL context is current).
     bool isActive() const;
 
