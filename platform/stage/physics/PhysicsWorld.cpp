@@ -6,6 +6,7 @@
 #include "stage/core/Director.h"
 #include "stage/core/EventDispatcher.h"
 #include "stage/core/Scheduler.h"
+#include "stage/nodes/DrawNode.h"
 #include "stage/nodes/Scene.h"
 #include "stage/physics/PhysicsBody.h"
 #include "stage/physics/PhysicsContact.h"
@@ -55,6 +56,7 @@ PhysicsWorld::~PhysicsWorld() {
     while (!_bodies.empty())
         removeBody(_bodies.back());
     cpSpaceFree(_space);
+    if (_debugDraw) _debugDraw->release();
 }
 
 // ---- Settings ------------------------------------------------------------------------------

@@ -21,6 +21,11 @@ Scene* Scene::createWithPhysics() {
     return nullptr;
 }
 
+void Scene::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    Node::visit(renderer, parentTransform, parentFlags);
+    if (_physicsWorld && _visible) _physicsWorld->drawDebug(renderer, getModelViewTransform(), parentFlags);
+}
+
 bool Scene::initWithPhysics() {
     if (!init()) return false;
     if (!_physicsWorld) _physicsWorld = new (std::nothrow) PhysicsWorld(this);

@@ -20,6 +20,8 @@ public:
     virtual bool initWithPhysics();
     // Null for a plain scene.
     PhysicsWorld* getPhysicsWorld() const { return _physicsWorld; }
+    // Draws the world's debug drawing, when it is on, over the scene.
+    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
 
     // Transitions are scenes that hand over between two others; the director and the event
     // dispatcher treat them specially (no cleanup of the outgoing scene, no touch dispatch).

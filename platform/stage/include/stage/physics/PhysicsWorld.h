@@ -5,6 +5,7 @@
 #include "stage/base/Vec.h"
 
 #include <climits>
+#include <cstdint>
 #include <map>
 #include <utility>
 #include <vector>
@@ -14,10 +15,13 @@ struct cpSpace;
 
 namespace stage {
 
+class DrawNode;
 class PhysicsBody;
 class PhysicsJoint;
 class PhysicsShape;
+class Renderer;
 class Scene;
+struct Mat4;
 
 class PhysicsWorld {
 public:
@@ -63,6 +67,15 @@ public:
     // One frame: the scheduler calls it with the frame time.
     void update(float dt);
 
+    // Outlines of the shapes (dynamic bodies red, the others green) and the joints (blue), drawn
+    // over the scene every frame, for tests and the window. Off by default.
+    static constexpr int DEBUGDRAW_NONE = 0;
+    static constexpr int DEBUGDRAW_SHAPE = 1 << 0;
+    static constexpr int DEBUGDRAW_JOINT = 1 << 1;
+    static constexpr int DEBUGDRAW_ALL = DEBUGDRAW_SHAPE | DEBUGDRAW_JOINT;
+    void setDebugDrawMask(int mask) { _debugDrawMask = mask; }
+    int getDebugDrawMask() const { return _debugDrawMask; }
+
 private:
     friend class Node;
     friend class Scene;
@@ -84,6 +97,11 @@ private:
     void syncBodiesFromNodes();
     void syncNodesFromBodies();
 
+    // The scene's visit queues the debug drawing after its own content.
+    void drawDebug(Renderer* renderer, const Mat4& transform, uint32_t flags);
+    void drawDebugShapes();
+    void drawDebugJoints();
+
     bool contactBegan(cpArbiter* arbiter);
     void contactSeparated(cpArbiter* arbiter);
 
@@ -94,6 +112,8 @@ private:
     double _timeStep = DEFAULT_TIME_STEP;
     double _pendingTime = 0.0;
     bool _tearingDown = false;
+    int _debugDrawMask = DEBUGDRAW_NONE;
+    DrawNode* _debugDraw = nullptr;
     std::vector<PhysicsBody*> _bodies;
     std::vector<PhysicsJoint*> _joints;
 
