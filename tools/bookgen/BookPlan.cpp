@@ -777,7 +777,7 @@ bool BookPlan::read(const std::string& sourceDir, const std::vector<std::string>
     };
     if (!list(sourceDir, sourceFiles_)) return false;
     for (const std::string& f : sourceFiles_)
-        if (f != manifestName && !endsWith(f, ".md"))
+        if (f != manifestName && f != classListName && !endsWith(f, ".md"))
             copies_.push_back({f, (fs::path(sourceDir) / f).string()});
     for (const std::string& dir : resourceDirs) {
         std::vector<std::string> files;

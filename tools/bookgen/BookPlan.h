@@ -21,6 +21,8 @@ class BookPlan {
 public:
     // The generator's own description of what the sources do not name, beside the sources.
     static constexpr const char* manifestName = "bookgen.json";
+    // The scene check's list of the book's own classes: an input of the tests, not a resource.
+    static constexpr const char* classListName = "scene-classes.txt";
 
     struct Copy {
         std::string path; // relative to the book's root
