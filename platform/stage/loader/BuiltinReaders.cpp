@@ -4,6 +4,7 @@
 #include "stage/loader/ClassReader.h"
 #include "stage/loader/NodeOptions.h"
 #include "stage/nodes/Node.h"
+#include "stage/nodes/ParticleSystem.h"
 #include "stage/nodes/Sprite.h"
 #include "stage/ui/Button.h"
 #include "stage/ui/ImageView.h"
@@ -135,6 +136,24 @@ public:
     }
 };
 
+class ParticleSystemReader : public Singleton<ParticleSystemReader> {
+public:
+    Node* createNode(const NodeOptions& options) override {
+        const std::string file = options.getString("file");
+        ParticleSystem* system = ParticleSystem::create(file);
+        if (!system) {
+            // Pages tune their particle systems by name: keep an empty one.
+            log("SceneLoader: \"%s\": %s: particle file \"%s\" cannot be read", options.getFile().c_str(),
+                options.getNodePath().c_str(), file.c_str());
+            system = ParticleSystem::createWithTotalParticles(1);
+            if (!system) return nullptr;
+            system->stopSystem();
+        }
+        setPropertiesFromOptions(system, options);
+        return system;
+    }
+};
+
 // A nested scene file: its root takes this entry's properties and children.
 class ProjectNodeReader : public Singleton<ProjectNodeReader> {
 public:
@@ -150,6 +169,7 @@ public:
 void forEachBuiltinReader(const std::function<void(const char*, ReaderFactory)>& add) {
     add("NodeReader", &ClassReader<Node>::getInstance);
     add("SpriteReader", &SpriteReader::getInstance);
+    add("ParticleSystemReader", &ParticleSystemReader::getInstance);
     add("WidgetReader", &WidgetReader::getInstance);
     add("ImageViewReader", &ImageViewReader::getInstance);
     add("ButtonReader", &ButtonReader::getInstance);

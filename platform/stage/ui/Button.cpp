@@ -1,6 +1,7 @@
 #include "stage/ui/Button.h"
 
 #include "WidgetPictures.h"
+#include "stage/nodes/Label.h"
 
 namespace stage {
 
@@ -75,14 +76,14 @@ void Button::setTitleText(const std::string& text) {
     if (_title) {
         _title->setAnchorPoint(Vec2(0.5f, 0.5f));
         addProtectedChild(_title, -1);
-        _title->setColor(_titleColor);
+        setTitleColor(_titleColor);
     }
     updateRenderers();
 }
 
 void Button::setTitleColor(const Color3B& color) {
     _titleColor = color;
-    if (_title) _title->setColor(color);
+    if (auto* label = dynamic_cast<Label*>(_title)) label->setTextColor(Color4B(color, 255));
 }
 
 void Button::setTitleFontSize(float size) {

@@ -1,6 +1,11 @@
 #include "stage/ui/Layout.h"
 
+#include "WidgetPictures.h"
 #include "stage/loader/LayoutComponent.h"
+#include "stage/nodes/DrawNode.h"
+#include "stage/render/Renderer.h"
+
+#include <algorithm>
 
 namespace stage {
 
@@ -26,10 +31,55 @@ void Layout::setClippingEnabled(bool enabled) {
 void Layout::setBackGroundColor(const Color3B& color) {
     _backGroundColor = color;
     _hasBackGroundColor = true;
+    updateBackGround();
+}
+
+void Layout::setBackGroundColorOpacity(uint8_t opacity) {
+    _backGroundOpacity = opacity;
+    updateBackGround();
 }
 
 void Layout::setBackGroundImage(const std::string& file) {
     _backGroundImage = file;
+    if (_backGroundPicture) removeProtectedChild(_backGroundPicture);
+    Size size;
+    _backGroundPicture = file.empty() ? nullptr : widgetpictures::makePicture(file, &size);
+    if (_backGroundPicture) addProtectedChild(_backGroundPicture, -1);
+    updateBackGround();
+}
+
+void Layout::updateBackGround() {
+    if (_hasBackGroundColor && !_backGround) {
+        _backGround = DrawNode::create();
+        if (_backGround) addProtectedChild(_backGround, -2);
+    }
+    if (_backGround) {
+        _backGround->clear();
+        _backGround->drawSolidRect(Vec2::ZERO, Vec2(_contentSize.width, _contentSize.height),
+                                   Color4F(_backGroundColor, _backGroundOpacity / 255.0f));
+    }
+    if (_backGroundPicture) {
+        _backGroundPicture->setAnchorPoint(Vec2(0.5f, 0.5f));
+        _backGroundPicture->setPosition(Vec2(_contentSize.width / 2, _contentSize.height / 2));
+        const Size picture = _backGroundPicture->getContentSize();
+        if (picture.width > 0 && picture.height > 0)
+            _backGroundPicture->setScale(_contentSize.width / picture.width,
+                                         _contentSize.height / picture.height);
+    }
+}
+
+Rect Layout::getWorldRect() const {
+    const Vec2 corners[] = {convertToWorldSpace(Vec2(0, 0)), convertToWorldSpace(Vec2(_contentSize.width, 0)),
+                            convertToWorldSpace(Vec2(0, _contentSize.height)),
+                            convertToWorldSpace(Vec2(_contentSize.width, _contentSize.height))};
+    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+    for (const Vec2& c : corners) {
+        minX = std::min(minX, c.x);
+        maxX = std::max(maxX, c.x);
+        minY = std::min(minY, c.y);
+        maxY = std::max(maxY, c.y);
+    }
+    return Rect(minX, minY, maxX - minX, maxY - minY);
 }
 
 void Layout::addChild(Node* child) {
@@ -58,6 +108,7 @@ void Layout::removeChild(Node* child, bool cleanup) {
 
 void Layout::onSizeChanged() {
     requestDoLayout();
+    updateBackGround();
 }
 
 void Layout::doLayout() {
@@ -86,7 +137,15 @@ void Layout::doLayout() {
 
 void Layout::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (_doLayoutDirty) doLayout();
-    Widget::visit(renderer, parentTransform, parentFlags);
+    if (!_clippingEnabled || !renderer) {
+        Widget::visit(renderer, parentTransform, parentFlags);
+        return;
+    }
+    if (!_visible) return;
+    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
+    renderer->pushScissor(getWorldRect());
+    visitChildrenAndDraw(renderer, flags);
+    renderer->popScissor();
 }
 
 Widget* Layout::createCloneInstance() {

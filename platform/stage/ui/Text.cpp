@@ -1,6 +1,7 @@
 #include "stage/ui/Text.h"
 
 #include "WidgetPictures.h"
+#include "stage/nodes/Label.h"
 
 namespace stage {
 
@@ -39,10 +40,7 @@ void Text::setFontSize(float size) {
 
 void Text::setTextColor(const Color4B& color) {
     _textColor = color;
-    if (_label) {
-        _label->setColor(Color3B(color));
-        _label->setOpacity(color.a);
-    }
+    if (auto* label = dynamic_cast<Label*>(_label)) label->setTextColor(color);
 }
 
 void Text::updateRenderer() {

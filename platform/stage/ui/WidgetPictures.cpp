@@ -1,5 +1,6 @@
 #include "WidgetPictures.h"
 
+#include "stage/nodes/Label.h"
 #include "stage/nodes/Sprite.h"
 
 namespace stage::widgetpictures {
@@ -10,9 +11,10 @@ Node* makePicture(const std::string& file, Size* size) {
     return sprite;
 }
 
-Node* makeText(const std::string&, float, Size* size) {
-    if (size) *size = Size::ZERO;
-    return nullptr;
+Node* makeText(const std::string& text, float fontSize, Size* size) {
+    Label* label = Label::createWithSystemFont(text, "", fontSize);
+    if (size) *size = label ? label->getContentSize() : Size::ZERO;
+    return label;
 }
 
 } // namespace stage::widgetpictures

@@ -4,6 +4,7 @@
 #include "stage/loader/NodeCustomProperty.h"
 #include "stage/loader/SceneLoader.h"
 #include "stage/loader/Timeline.h"
+#include "stage/nodes/ParticleSystem.h"
 #include "stage/nodes/Scene.h"
 #include "stage/nodes/Sprite.h"
 #include "stage/ui/Button.h"
@@ -199,6 +200,10 @@ TEST_F(Loader, SpritesShowTheirPicturesAndKeepTheirNodeWhenThePictureIsMissing) 
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->getContentSize(), Size(8, 6));
     EXPECT_EQ(root->getChildByName("image")->getContentSize(), Size(8, 6));
+    auto* fog = root->getChildByName<ParticleSystem>("fog");
+    ASSERT_NE(fog, nullptr); // kept, empty, so a page can still tune it
+    EXPECT_EQ(fog->getPosition(), Vec2(5, 5));
+    EXPECT_TRUE(harness->logs().contains("particle file \"absent.plist\" cannot be read"));
 
     // The picture track swaps the sprite's picture at its key.
     Scene* scene = Scene::create();

@@ -6,6 +6,8 @@
 
 namespace stage {
 
+class DrawNode;
+
 class Layout : public Widget {
 public:
     enum class Type { ABSOLUTE, VERTICAL, HORIZONTAL };
@@ -22,11 +24,12 @@ public:
     void setClippingType(ClippingType type) { _clippingType = type; }
     ClippingType getClippingType() const { return _clippingType; }
 
-    // A colour fill behind the children (none until set).
+    // A colour fill behind the children (none until set). Clipping keeps the children inside the
+    // layout's rectangle (its bounding box on screen when the layout is rotated).
     void setBackGroundColor(const Color3B& color);
     const Color3B& getBackGroundColor() const { return _backGroundColor; }
     bool hasBackGroundColor() const { return _hasBackGroundColor; }
-    void setBackGroundColorOpacity(uint8_t opacity) { _backGroundOpacity = opacity; }
+    void setBackGroundColorOpacity(uint8_t opacity);
     uint8_t getBackGroundColorOpacity() const { return _backGroundOpacity; }
     void setBackGroundImage(const std::string& file);
     const std::string& getBackGroundImage() const { return _backGroundImage; }
@@ -49,6 +52,9 @@ public:
 
 protected:
     void onSizeChanged() override;
+    void updateBackGround();
+    // The layout's rectangle in world space, for the scissor.
+    Rect getWorldRect() const;
     Widget* createCloneInstance() override;
     void copySpecialProperties(Widget* model) override;
 
@@ -60,6 +66,8 @@ protected:
     uint8_t _backGroundOpacity = 255;
     std::string _backGroundImage;
     bool _doLayoutDirty = true;
+    DrawNode* _backGround = nullptr;
+    Node* _backGroundPicture = nullptr;
 };
 
 } // namespace stage
