@@ -118,7 +118,8 @@ void HttpClient::Impl::perform(Job& job, CURLM* multi) {
     char errorText[CURL_ERROR_SIZE] = {};
     curl_slist* headers = nullptr;
     for (const std::string& line : request.getHeaders())
-        headers = curl_slist_append(headers, line.c_str());
+        if (line.find_first_of("\r\n") == std::string::npos)
+            headers = curl_slist_append(headers, line.c_str());
 
     curl_easy_setopt(curl, CURLOPT_URL, request.getUrl().c_str());
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);

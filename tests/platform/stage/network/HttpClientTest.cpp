@@ -224,7 +224,8 @@ TEST_F(HttpClientTest, PostSendsBodyAndHeaders) {
     auto* request = new HttpRequest();
     request->setUrl(server.url("/post"));
     request->setRequestType(HttpRequest::Type::POST);
-    request->setHeaders({"X-Book: orv", "Content-Type: application/octet-stream"});
+    request->setHeaders(
+        {"X-Book: orv", "Content-Type: application/octet-stream", "X-Split: a\r\nX-Injected: b"});
     const char payload[] = {'p', '\0', 'q'};
     request->setRequestData(payload, sizeof(payload));
     request->setResponseCallback([this](HttpClient*, HttpResponse* response) { record(response); });
@@ -241,6 +242,8 @@ TEST_F(HttpClientTest, PostSendsBodyAndHeaders) {
     auto header = requests[0].headers.find("X-Book");
     ASSERT_NE(header, requests[0].headers.end());
     EXPECT_EQ(header->second, "orv");
+    EXPECT_EQ(requests[0].headers.count("X-Injected"), 0u);
+    EXPECT_EQ(requests[0].headers.count("X-Split"), 0u);
 }
 
 TEST_F(HttpClientTest, CallbackRunsAfterTheRequesterLetGo) {

@@ -34,7 +34,7 @@ public:
     void setTag(const std::string& tag) { _tag = tag; }
     const std::string& getTag() const { return _tag; }
 
-    // Each entry is one "Name: value" line.
+    // Each entry is one "Name: value" line; a line holding a line break is not sent.
     void setHeaders(const std::vector<std::string>& headers) { _headers = headers; }
     const std::vector<std::string>& getHeaders() const { return _headers; }
 
