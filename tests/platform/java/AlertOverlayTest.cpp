@@ -2,6 +2,8 @@
 #include "java/JavaRuntime.h"
 #include "java/NativeAlertQueue.h"
 
+#include "DismissalRecorder.h"
+
 #include "stage/core/Director.h"
 #include "stage/core/EventDispatcher.h"
 #include "stage/core/EventListener.h"
@@ -22,12 +24,6 @@ using java::NativeAlertQueue;
 
 namespace {
 
-std::vector<std::pair<std::string, int>> answers;
-
-void JNICALL alertDidDismiss(JNIEnv* env, jobject, jstring alertId, jint button) {
-    answers.emplace_back(JavaRuntime::toString(env, alertId), button);
-}
-
 stage::testing::HarnessOptions tablet() {
     stage::testing::HarnessOptions o;
     o.frameSize = stage::Size(384, 512);
@@ -40,11 +36,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(harness.hasGL());
         JavaRuntime::getInstance()->reset();
-        answers.clear();
-        JNIEnv* env = JavaRuntime::getEnv();
-        const JNINativeMethod natives[] = {
-            {"alertDidDismiss", "(Ljava/lang/String;I)V", reinterpret_cast<void*>(&alertDidDismiss)}};
-        env->RegisterNatives(env->FindClass(JavaRuntime::ALERT_CLASS), natives, 1);
+        ASSERT_TRUE(javatest::registerDismissalRecorder());
         harness.renderer()->setClearColor(stage::Color4F(1, 1, 1, 1));
         runCountingScene();
         ASSERT_NE(AlertOverlay::install(), nullptr);
@@ -71,6 +63,7 @@ protected:
 
     stage::testing::GLHarness harness{tablet()};
     int sceneTouches = 0;
+    javatest::Dismissals& answers = javatest::dismissals();
 };
 
 TEST_F(AlertOverlayTest, DrawnOverTheSceneAndAnsweredByItsButtons) {
@@ -95,7 +88,7 @@ TEST_F(AlertOverlayTest, DrawnOverTheSceneAndAnsweredByItsButtons) {
     harness.tap(stage::Vec2(768, 1900));
     EXPECT_TRUE(answers.empty());
     harness.tap(centreOf(ok));
-    EXPECT_EQ(answers, (std::vector<std::pair<std::string, int>>{{id, NativeAlertQueue::BUTTON_POSITIVE}}));
+    EXPECT_EQ(answers, (javatest::Dismissals{{id, NativeAlertQueue::BUTTON_POSITIVE}}));
     EXPECT_EQ(sceneTouches, 0);
 
     harness.step(1);
@@ -123,9 +116,8 @@ TEST_F(AlertOverlayTest, FollowsSceneChangesAndShowsAlertsInTurn) {
     ASSERT_EQ(overlay->getShownAlertId(), second);
     // Without buttons, any tap closes it.
     harness.tap(stage::Vec2(100, 100));
-    EXPECT_EQ(answers,
-              (std::vector<std::pair<std::string, int>>{{first, NativeAlertQueue::BUTTON_NEGATIVE},
-                                                        {second, NativeAlertQueue::BUTTON_NEUTRAL}}));
+    EXPECT_EQ(answers, (javatest::Dismissals{{first, NativeAlertQueue::BUTTON_NEGATIVE},
+                                             {second, NativeAlertQueue::BUTTON_NEUTRAL}}));
     EXPECT_EQ(sceneTouches, 0);
 }
 

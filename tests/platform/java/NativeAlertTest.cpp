@@ -1,6 +1,8 @@
 #include "java/JavaRuntime.h"
 #include "java/NativeAlertQueue.h"
 
+#include "DismissalRecorder.h"
+
 #include "stage/testing/Harness.h"
 
 #include <gtest/gtest.h>
@@ -14,12 +16,6 @@ using java::JavaRuntime;
 using java::NativeAlertQueue;
 
 namespace {
-
-std::vector<std::pair<std::string, int>> dismissals;
-
-void JNICALL alertDidDismiss(JNIEnv* env, jobject, jstring alertId, jint button) {
-    dismissals.emplace_back(JavaRuntime::toString(env, alertId), button);
-}
 
 // The alert bridge as the library writes it.
 std::string showAlert(const std::string& title, const std::string& message, const std::string& b1,
@@ -45,15 +41,12 @@ class NativeAlertTest : public ::testing::Test {
 protected:
     void SetUp() override {
         JavaRuntime::getInstance()->reset();
-        dismissals.clear();
-        JNIEnv* env = JavaRuntime::getEnv();
-        const JNINativeMethod natives[] = {
-            {"alertDidDismiss", "(Ljava/lang/String;I)V", reinterpret_cast<void*>(&alertDidDismiss)}};
-        ASSERT_EQ(env->RegisterNatives(env->FindClass("org/orv/cpp/ORVNativeAlert"), natives, 1), JNI_OK);
+        ASSERT_TRUE(javatest::registerDismissalRecorder());
     }
     void TearDown() override { JavaRuntime::getInstance()->reset(); }
 
     NativeAlertQueue& queue = *NativeAlertQueue::getInstance();
+    javatest::Dismissals& dismissals = javatest::dismissals();
     stage::testing::Harness harness;
 };
 
@@ -76,10 +69,9 @@ TEST_F(NativeAlertTest, QueuedUntilAnsweredWithThePlatformButtonCodes) {
     EXPECT_TRUE(queue.press(rate, "No"));
     EXPECT_FALSE(queue.press(more, "Nope"));
     EXPECT_TRUE(queue.press(more, "Maybe"));
-    EXPECT_EQ(dismissals,
-              (std::vector<std::pair<std::string, int>>{{push, NativeAlertQueue::BUTTON_POSITIVE},
-                                                        {rate, NativeAlertQueue::BUTTON_NEGATIVE},
-                                                        {more, NativeAlertQueue::BUTTON_NEUTRAL}}));
+    EXPECT_EQ(dismissals, (javatest::Dismissals{{push, NativeAlertQueue::BUTTON_POSITIVE},
+                                                {rate, NativeAlertQueue::BUTTON_NEGATIVE},
+                                                {more, NativeAlertQueue::BUTTON_NEUTRAL}}));
     EXPECT_EQ(NativeAlertQueue::BUTTON_POSITIVE, -1);
     EXPECT_EQ(NativeAlertQueue::BUTTON_NEGATIVE, -2);
     EXPECT_EQ(NativeAlertQueue::BUTTON_NEUTRAL, -3);
