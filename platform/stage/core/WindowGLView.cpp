@@ -36,7 +36,6 @@ bool WindowGLView::initWindow(const std::string& title, const Size& frameSize) {
         log("WindowGLView: no video: %s", SDL_GetError());
         return false;
     }
-    _ownsVideo = true;
     GLContextAttrs attrs = Application::getGLContextAttrs();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
@@ -52,6 +51,10 @@ bool WindowGLView::initWindow(const std::string& title, const Size& frameSize) {
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, attrs.multisamplingCount);
     }
+    // One reference to the GL library for the life of the program, so that destroying a window
+    // does not unload the driver.
+    static const bool glLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
+    if (!glLoaded) log("WindowGLView: no GL library: %s", SDL_GetError());
     SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           static_cast<int>(std::lround(frameSize.width)),
                                           static_cast<int>(std::lround(frameSize.height)),
@@ -81,7 +84,8 @@ WindowGLView::~WindowGLView() {
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(_context));
     }
     if (_window) SDL_DestroyWindow(static_cast<SDL_Window*>(_window));
-    if (_ownsVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // The video subsystem stays up for the life of the program: quitting it unloads the display
+    // and GL libraries, whose allocations then leak from modules nobody can name.
 }
 
 void WindowGLView::publishFrameTarget() {

@@ -52,7 +52,7 @@ TEST_F(ClippingTest, InvertedShowsTheChildrenEverywhereElse) {
 
 TEST_F(ClippingTest, WithoutAStencilOrWhenHiddenNothingIsDrawnAndTheStencilFollowsTheLifecycle) {
     ClippingNode* clip = clipped(false);
-    Node* stencil = clip->getStencil();
+    RefPtr<Node> stencil = clip->getStencil();
     EXPECT_TRUE(stencil->isRunning());
     clip->setVisible(false);
     expectColor(frameAt(40, 64), BLACK_PX);

@@ -1,10 +1,12 @@
 #include "DrawScene.h"
 
+#include "stage/io/FileUtils.h"
 #include "stage/nodes/Sprite.h"
 #include "stage/render/Program.h"
 #include "stage/render/ProgramState.h"
 #include "stage/render/Renderer.h"
 #include "stage/render/SpriteFrame.h"
+#include "stage/render/SpriteFrameCache.h"
 #include "stage/render/StockPrograms.h"
 #include "stage/render/Texture2D.h"
 #include "stage/render/TextureCache.h"
@@ -180,4 +182,58 @@ TEST_F(SpriteDrawTest, TexturesAreSharedByFullPathAndUnusedOnesPurged) {
     harness.step(1);
     cache->removeUnusedTextures();
     EXPECT_EQ(cache->getTextureForKey(file), nullptr);
+}
+
+TEST_F(SpriteDrawTest, AtlasFramesLoadByNameWithTheirRectRotationAndOffset) {
+    std::vector<Color4B> px;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x)
+            px.push_back(x < 16 ? Color4B(255, 0, 0, 255) : Color4B(0, 0, 255, 255));
+    writePicture("atlas.png", 32, 16, px);
+    auto frame = [](const char* rect, bool rotated, const char* offset, const char* source) {
+        ValueMap f;
+        f["frame"] = rect;
+        f["rotated"] = rotated;
+        f["offset"] = offset;
+        f["sourceSize"] = source;
+        return Value(f);
+    };
+    ValueMap frames;
+    frames["red.png"] = frame("{{0,0},{16,16}}", false, "{0,0}", "{16,16}");
+    frames["blue.png"] = frame("{{16,0},{16,16}}", false, "{1,-2}", "{20,20}");
+    frames["turned.png"] = frame("{{16,0},{16,8}}", true, "{0,0}", "{16,8}");
+    ValueMap meta;
+    meta["format"] = 2;
+    meta["textureFileName"] = "atlas.png";
+    ValueMap plist;
+    plist["frames"] = frames;
+    plist["metadata"] = meta;
+    ASSERT_TRUE(FileUtils::getInstance()->writeValueMapToFile(plist, harness.resourceRoot() + "atlas.plist"));
+
+    SpriteFrameCache* cache = SpriteFrameCache::getInstance();
+    ASSERT_TRUE(cache->addSpriteFramesWithFile("atlas.plist"));
+    EXPECT_FALSE(cache->addSpriteFramesWithFile("missing.plist"));
+    SpriteFrame* blue = cache->getSpriteFrameByName("blue.png");
+    ASSERT_NE(blue, nullptr);
+    EXPECT_EQ(blue->getRect(), Rect(16, 0, 16, 16));
+    EXPECT_EQ(blue->getOffset(), Vec2(1, -2));
+    EXPECT_EQ(blue->getOriginalSize(), Size(20, 20));
+    EXPECT_TRUE(cache->getSpriteFrameByName("turned.png")->isRotated());
+    EXPECT_EQ(cache->getSpriteFrameByName("none.png"), nullptr);
+
+    Sprite* red = Sprite::createWithSpriteFrameName("red.png");
+    Sprite* b = Sprite::createWithSpriteFrameName("blue.png");
+    ASSERT_NE(red, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->getContentSize(), Size(20, 20));
+    red->setPosition(30, 30);
+    b->setPosition(90, 30);
+    scene->addChild(red);
+    scene->addChild(b);
+    expectColor(frameAt(30, 30), RED_PX);
+    expectColor(harness.pixelAt(Vec2(91, 28)), BLUE_PX);
+    SpriteFrame* current = b->getSpriteFrame();
+    EXPECT_EQ(current->getOffset(), Vec2(1, -2));
+    EXPECT_EQ(current->getOriginalSize(), Size(20, 20));
+    EXPECT_TRUE(b->isFrameDisplayed(blue));
 }

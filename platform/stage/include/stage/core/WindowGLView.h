@@ -47,7 +47,6 @@ protected:
     uint32_t _contextId = 0;
     bool _closeRequested = false;
     bool _mouseDown = false;
-    bool _ownsVideo = false;
 };
 
 } // namespace stage
