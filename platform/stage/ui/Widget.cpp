@@ -6,6 +6,7 @@
 #include "stage/core/Touch.h"
 #include "stage/loader/LayoutComponent.h"
 #include "stage/loader/NodeCustomProperty.h"
+#include "stage/nodes/ClippingNode.h"
 
 namespace stage {
 
@@ -71,6 +72,11 @@ bool Widget::isClippingParentContainsPoint(const Vec2& worldPoint) const {
     for (Node* n = getParent(); n; n = n->getParent()) {
         auto* widget = dynamic_cast<Widget*>(n);
         if (widget && widget->isClippingEnabled() && !widget->hitTest(worldPoint)) return false;
+        // A stencil's exact shape is not known here: its bounding box stands for it.
+        auto* clipper = dynamic_cast<ClippingNode*>(n);
+        if (clipper && clipper->getStencil() && !clipper->isInverted() &&
+            !clipper->getStencil()->getBoundingBox().containsPoint(clipper->convertToNodeSpace(worldPoint)))
+            return false;
     }
     return true;
 }

@@ -5,6 +5,7 @@
 #include "stage/io/FileUtils.h"
 #include "stage/loader/NodeCustomProperty.h"
 #include "stage/loader/SceneLoader.h"
+#include "stage/nodes/ClippingNode.h"
 #include "stage/nodes/Scene.h"
 #include "stage/testing/Harness.h"
 #include "stage/ui/Button.h"
@@ -147,6 +148,19 @@ TEST_F(Widgets, HiddenDisabledOrClippedButtonsTakeNoTouch) {
     button->setEnabled(false);
     harness->tap(Vec2(200, 200));
     EXPECT_TRUE(journal.empty());
+}
+
+TEST_F(Widgets, AClippingNodeAncestorLimitsTheHitToItsStencil) {
+    ClippingNode* clipper = ClippingNode::create();
+    Node* stencil = Node::create();
+    stencil->setContentSize(Size(180, 400)); // the button's left part only
+    clipper->setStencil(stencil);
+    clipper->addChild(button);
+    scene->addChild(clipper);
+    harness->tap(Vec2(240, 200));
+    EXPECT_TRUE(journal.empty());
+    harness->tap(Vec2(170, 200));
+    EXPECT_EQ(journal, (std::vector<std::string>{"button:began", "button:ended"}));
 }
 
 TEST_F(Widgets, AnInterceptingAncestorHearsTheTouchAndCanCancelIt) {

@@ -49,7 +49,8 @@ public:
     // Whether the world point lies in the widget's content rectangle; gives the point in the
     // widget's own space.
     virtual bool hitTest(const Vec2& worldPoint, Vec2* localPoint = nullptr) const;
-    // Whether every clipping ancestor widget contains the world point.
+    // Whether every clipping ancestor (a clipping layout, or a clipping node's stencil box)
+    // contains the world point.
     bool isClippingParentContainsPoint(const Vec2& worldPoint) const;
     // Whether this widget clips its children (layouts may).
     virtual bool isClippingEnabled() const { return false; }
