@@ -15,6 +15,7 @@ Button* Button::create(const std::string& normal, const std::string& pressed, co
 
 bool Button::init() {
     if (!Widget::init()) return false;
+    showsOwnPictures();
     setTouchEnabled(true);
     return true;
 }

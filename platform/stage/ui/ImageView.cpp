@@ -13,11 +13,13 @@ ImageView* ImageView::create(const std::string& file) {
 }
 
 bool ImageView::init() {
-    return Widget::init();
+    if (!Widget::init()) return false;
+    showsOwnPictures();
+    return true;
 }
 
 bool ImageView::init(const std::string& file) {
-    if (!Widget::init()) return false;
+    if (!init()) return false;
     loadTexture(file);
     return true;
 }

@@ -14,11 +14,13 @@ Text* Text::create(const std::string& text, float fontSize) {
 }
 
 bool Text::init() {
-    return Widget::init();
+    if (!Widget::init()) return false;
+    showsOwnPictures();
+    return true;
 }
 
 bool Text::init(const std::string& text, float fontSize) {
-    if (!Widget::init()) return false;
+    if (!init()) return false;
     _text = text;
     _fontSize = fontSize;
     updateRenderer();

@@ -199,6 +199,10 @@ TEST_F(Loader, SpritesShowTheirPicturesAndKeepTheirNodeWhenThePictureIsMissing) 
     auto* button = root->getChildByName<Button>("button");
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->getContentSize(), Size(8, 6));
+    // A button's pictures fade and tint with it.
+    button->setOpacity(100);
+    for (Node* picture : button->getProtectedChildren())
+        EXPECT_EQ(picture->getDisplayedOpacity(), 100);
     EXPECT_EQ(root->getChildByName("image")->getContentSize(), Size(8, 6));
     auto* fog = root->getChildByName<ParticleSystem>("fog");
     ASSERT_NE(fog, nullptr); // kept, empty, so a page can still tune it

@@ -109,6 +109,12 @@ protected:
     virtual void copyClonedWidgetChildren(Widget* model);
     void copyProperties(Widget* model);
 
+    // For widgets drawn by internal pictures: the widget's colour and opacity reach them.
+    void showsOwnPictures() {
+        setCascadeColorEnabled(true);
+        setCascadeOpacityEnabled(true);
+    }
+
     // Report one touch event to the listeners, holding a reference while they run.
     void reportTouchEvent(TouchEventType type);
 
