@@ -158,3 +158,25 @@ TEST(HeadlessView, RendererRecreatedEventReachesItsListenerWhoRebuildsItsProgram
     dispatcher->removeEventListener(listener);
     program->release();
 }
+
+TEST(HeadlessView, DesignResolutionPolicyMapsToTheViewport) {
+    stage::testing::HarnessOptions options;
+    options.frameSize = Size(200, 100);
+    options.designSize = Size(50, 50);
+    options.policy = ResolutionPolicy::SHOW_ALL;
+    stage::testing::GLHarness harness(options);
+    ASSERT_TRUE(harness.hasGL());
+    Scene* scene = Scene::create();
+    DrawNode* all = DrawNode::create();
+    all->drawSolidRect(Vec2(0, 0), Vec2(50, 50), Color4F(0, 0, 1, 1));
+    all->drawSolidRect(Vec2(0, 0), Vec2(10, 10), Color4F(1, 0, 0, 1));
+    scene->addChild(all);
+    harness.runScene(scene);
+    // Scale 2, bars of 50 pixels on each side.
+    EXPECT_EQ(harness.pixel(49, 50), Color4B(0, 0, 0, 255));
+    EXPECT_EQ(harness.pixel(51, 10), Color4B(255, 0, 0, 255));
+    EXPECT_EQ(harness.pixel(71, 21), Color4B(0, 0, 255, 255));
+    EXPECT_EQ(harness.pixel(149, 99), Color4B(0, 0, 255, 255));
+    EXPECT_EQ(harness.pixel(151, 50), Color4B(0, 0, 0, 255));
+    EXPECT_EQ(harness.pixelAt(Vec2(5, 5)), Color4B(255, 0, 0, 255));
+}
