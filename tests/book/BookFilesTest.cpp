@@ -385,3 +385,37 @@ TEST(BookFiles, ReferencedFilesExist) {
         EXPECT_TRUE(exists("Particles/" + texture)) << rel << " names " << texture;
     }
 }
+
+// Several pages compare an unconverted touch with a box in the parent's space, so the full-screen
+// picture and the containers directly under a page sit at the origin, unscaled and unrotated. The one
+// exception is amontillado's carnival, whose wide background pans from off-centre.
+TEST(BookPages, ContainersUnderThePageSitAtTheOrigin) {
+    const std::set<std::string> names{"background", "pageHolder", "parallaxContainer", "maskContainer"};
+    auto number = [](const rapidjson::Value& node, const char* key, double fallback) {
+        auto m = node.FindMember(key);
+        return m != node.MemberEnd() && m->value.IsNumber() ? m->value.GetDouble() : fallback;
+    };
+    auto pair = [](const rapidjson::Value& node, const char* key, double fallback) {
+        auto m = node.FindMember(key);
+        if (m == node.MemberEnd()) return std::make_pair(fallback, fallback);
+        if (m->value.IsNumber()) return std::make_pair(m->value.GetDouble(), m->value.GetDouble());
+        return std::make_pair(m->value[0].GetDouble(), m->value[1].GetDouble());
+    };
+    for (const std::string device : {"ipad", "iphone"}) {
+        for (const Page& page : pagesOf(device)) {
+            rapidjson::Document doc;
+            doc.Parse(readFile(path(page.scene)).c_str());
+            ASSERT_FALSE(doc.HasParseError()) << page.scene;
+            if (std::string(doc["root"]["class"].GetString()) == "amontillado_p4") continue;
+            for (const auto& child : doc["root"]["children"].GetArray()) {
+                const std::string name = child.HasMember("name") ? child["name"].GetString() : "";
+                if (!names.count(name)) continue;
+                SCOPED_TRACE(page.scene + ": " + name);
+                EXPECT_EQ(pair(child, "position", 0), std::make_pair(0.0, 0.0));
+                EXPECT_EQ(pair(child, "anchor", 0), std::make_pair(0.0, 0.0));
+                EXPECT_EQ(pair(child, "scale", 1), std::make_pair(1.0, 1.0));
+                EXPECT_EQ(number(child, "rotation", 0), 0.0);
+            }
+        }
+    }
+}
