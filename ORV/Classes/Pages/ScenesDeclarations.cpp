@@ -1,0 +1,101 @@
+#include "Pages/ScenesDeclarations.h"
+
+#include "Book/alone/AlonePages.h"
+#include "Book/amontillado/AmontilladoPages.h"
+#include "Book/cover/CoverPages.h"
+#include "Book/credits/CreditsPages.h"
+#include "Book/dorado/DoradoPages.h"
+#include "Book/sketchbook/SketchbookPages.h"
+#include "Book/valdemar/ValdemarPages.h"
+#include "Pages/ORVAdPage.h"
+#include "Pages/ORVDragPage.h"
+#include "Pages/ORVEndOfVolume.h"
+#include "Pages/ORVNotFoundPage.h"
+#include "Pages/ORVParentalControl.h"
+#include "Pages/ORVSketchbook.h"
+#include "Pages/ORVSpam.h"
+#include "Pages/ORViPhoneNotFound.h"
+#include "stage/loader/SceneLoader.h"
+
+void ScenesDeclarations::loadInstances() {
+    using stage::SceneLoader;
+    SceneLoader::registerReader("ORVAdPageReader", &ORVAdPageReader::getInstance);
+    SceneLoader::registerReader("ORVNotFoundPageReader", &ORVNotFoundPageReader::getInstance);
+    SceneLoader::registerReader("ORVEndOfVolumeReader", &ORVEndOfVolumeReader::getInstance);
+    SceneLoader::registerReader("ORViPhoneNotFoundReader", &ORViPhoneNotFoundReader::getInstance);
+    SceneLoader::registerReader("ORVSpamReader", &ORVSpamReader::getInstance);
+    SceneLoader::registerReader("ORVDragPageReader", &ORVDragPageReader::getInstance);
+    SceneLoader::registerReader("ORVSketchbookReader", &ORVSketchbookReader::getInstance);
+    SceneLoader::registerReader("ORVParentalControlReader", &ORVParentalControlReader::getInstance);
+    SceneLoader::registerReader("alone_p1Reader", &alone_p1Reader::getInstance);
+    SceneLoader::registerReader("alone_p2Reader", &alone_p2Reader::getInstance);
+    SceneLoader::registerReader("alone_p3Reader", &alone_p3Reader::getInstance);
+    SceneLoader::registerReader("alone_p4Reader", &alone_p4Reader::getInstance);
+    SceneLoader::registerReader("alone_p5Reader", &alone_p5Reader::getInstance);
+    SceneLoader::registerReader("amontillado_p1Reader", &amontillado_p1Reader::getInstance);
+    SceneLoader::registerReader("amontillado_p2Reader", &amontillado_p2Reader::getInstance);
+    SceneLoader::registerReader("amontillado_p3Reader", &amontillado_p3Reader::getInstance);
+    SceneLoader::registerReader("amontillado_p4Reader", &amontillado_p4Reader::getInstance);
+    SceneLoader::registerReader("amontillado_p5Reader", &amontillado_p5Reader::getInstance);
+    SceneLoader::registerReader("amontillado_p6Reader", &amontillado_p6Reader::getInstance);
+    SceneLoader::registerReader("amontillado_p7Reader", &amontillado_p7Reader::getInstance);
+    SceneLoader::registerReader("amontillado_p8Reader", &amontillado_p8Reader::getInstance);
+    SceneLoader::registerReader("amontillado_p9Reader", &amontillado_p9Reader::getInstance);
+    SceneLoader::registerReader("amontillado_p10Reader", &amontillado_p10Reader::getInstance);
+    SceneLoader::registerReader("amontillado_p11Reader", &amontillado_p11Reader::getInstance);
+    SceneLoader::registerReader("amontillado_p12Reader", &amontillado_p12Reader::getInstance);
+    SceneLoader::registerReader("amontillado_p13Reader", &amontillado_p13Reader::getInstance);
+    SceneLoader::registerReader("amontillado_p14Reader", &amontillado_p14Reader::getInstance);
+    SceneLoader::registerReader("amontillado_p15Reader", &amontillado_p15Reader::getInstance);
+    SceneLoader::registerReader("amontillado_p16Reader", &amontillado_p16Reader::getInstance);
+    SceneLoader::registerReader("amontillado_p17Reader", &amontillado_p17Reader::getInstance);
+    SceneLoader::registerReader("amontillado_p18Reader", &amontillado_p18Reader::getInstance);
+    SceneLoader::registerReader("amontillado_p19Reader", &amontillado_p19Reader::getInstance);
+    SceneLoader::registerReader("amontillado_p20Reader", &amontillado_p20Reader::getInstance);
+    SceneLoader::registerReader("amontillado_p21Reader", &amontillado_p21Reader::getInstance);
+    SceneLoader::registerReader("amontillado_p22Reader", &amontillado_p22Reader::getInstance);
+    SceneLoader::registerReader("amontillado_p23Reader", &amontillado_p23Reader::getInstance);
+    SceneLoader::registerReader("amontillado_p24Reader", &amontillado_p24Reader::getInstance);
+    SceneLoader::registerReader("cover_p1Reader", &cover_p1Reader::getInstance);
+    SceneLoader::registerReader("cover_p2Reader", &cover_p2Reader::getInstance);
+    SceneLoader::registerReader("credits_p1Reader", &credits_p1Reader::getInstance);
+    SceneLoader::registerReader("credits_p2Reader", &credits_p2Reader::getInstance);
+    SceneLoader::registerReader("dorado_p1Reader", &dorado_p1Reader::getInstance);
+    SceneLoader::registerReader("dorado_p2Reader", &dorado_p2Reader::getInstance);
+    SceneLoader::registerReader("dorado_p3Reader", &dorado_p3Reader::getInstance);
+    SceneLoader::registerReader("dorado_p4Reader", &dorado_p4Reader::getInstance);
+    SceneLoader::registerReader("dorado_p5Reader", &dorado_p5Reader::getInstance);
+    SceneLoader::registerReader("sketchbook_p1Reader", &sketchbook_p1Reader::getInstance);
+    SceneLoader::registerReader("sketchbook_p14Reader", &sketchbook_p14Reader::getInstance);
+    SceneLoader::registerReader("valdemar_p1Reader", &valdemar_p1Reader::getInstance);
+    SceneLoader::registerReader("valdemar_p2Reader", &valdemar_p2Reader::getInstance);
+    SceneLoader::registerReader("valdemar_p3Reader", &valdemar_p3Reader::getInstance);
+    SceneLoader::registerReader("valdemar_p4Reader", &valdemar_p4Reader::getInstance);
+    SceneLoader::registerReader("valdemar_p5Reader", &valdemar_p5Reader::getInstance);
+    SceneLoader::registerReader("valdemar_p6Reader", &valdemar_p6Reader::getInstance);
+    SceneLoader::registerReader("valdemar_p7Reader", &valdemar_p7Reader::getInstance);
+    SceneLoader::registerReader("valdemar_p8Reader", &valdemar_p8Reader::getInstance);
+    SceneLoader::registerReader("valdemar_p9Reader", &valdemar_p9Reader::getInstance);
+    SceneLoader::registerReader("valdemar_p10Reader", &valdemar_p10Reader::getInstance);
+    SceneLoader::registerReader("valdemar_p11Reader", &valdemar_p11Reader::getInstance);
+    SceneLoader::registerReader("valdemar_p12Reader", &valdemar_p12Reader::getInstance);
+    SceneLoader::registerReader("valdemar_p13Reader", &valdemar_p13Reader::getInstance);
+    SceneLoader::registerReader("valdemar_p14Reader", &valdemar_p14Reader::getInstance);
+    SceneLoader::registerReader("valdemar_p15Reader", &valdemar_p15Reader::getInstance);
+    SceneLoader::registerReader("valdemar_p16Reader", &valdemar_p16Reader::getInstance);
+    SceneLoader::registerReader("valdemar_p17Reader", &valdemar_p17Reader::getInstance);
+    SceneLoader::registerReader("valdemar_p18Reader", &valdemar_p18Reader::getInstance);
+    SceneLoader::registerReader("valdemar_p19Reader", &valdemar_p19Reader::getInstance);
+    SceneLoader::registerReader("valdemar_p20Reader", &valdemar_p20Reader::getInstance);
+    SceneLoader::registerReader("valdemar_p21Reader", &valdemar_p21Reader::getInstance);
+    SceneLoader::registerReader("valdemar_p22Reader", &valdemar_p22Reader::getInstance);
+    SceneLoader::registerReader("valdemar_p23Reader", &valdemar_p23Reader::getInstance);
+    SceneLoader::registerReader("valdemar_p24Reader", &valdemar_p24Reader::getInstance);
+    SceneLoader::registerReader("valdemar_p25Reader", &valdemar_p25Reader::getInstance);
+    SceneLoader::registerReader("valdemar_p26Reader", &valdemar_p26Reader::getInstance);
+    SceneLoader::registerReader("valdemar_p27Reader", &valdemar_p27Reader::getInstance);
+    SceneLoader::registerReader("valdemar_p25_iphoneReader", &valdemar_p25_iphoneReader::getInstance);
+    SceneLoader::registerReader("valdemar_p39_iphoneReader", &valdemar_p39_iphoneReader::getInstance);
+    SceneLoader::registerReader("amontillado_p4iphoneReader", &amontillado_p4iphoneReader::getInstance);
+    SceneLoader::registerReader("alone_p5iPhoneReader", &alone_p5iPhoneReader::getInstance);
+}
