@@ -11,6 +11,8 @@
 #include "stage/core/HeadlessGLView.h"
 #include "stage/core/WindowGLView.h"
 #include "stage/io/FileUtils.h"
+#include "stage/media/AudioDeviceSink.h"
+#include "stage/media/AudioMixer.h"
 #include "stage/nodes/Scene.h"
 
 #include <chrono>
@@ -198,8 +200,11 @@ int BookRunner::run() {
         log("orv-book: no GL context; running without drawing");
         view = GLView::create(frame);
     }
-    // Headless runs follow the simulated clock, so a run is the same every time.
+    // Headless runs follow the simulated clock, so a run is the same every time, and mix into
+    // the silent sink; a window run plays through the sound device when there is one.
     Clock::setSimulated(_options.headless);
+    if (!_options.headless && !AudioMixer::shared().setSink(std::make_unique<AudioDeviceSink>()))
+        log("orv-book: no sound device; the book plays silently");
 
     Director* director = Director::getInstance();
     director->setOpenGLView(view);
