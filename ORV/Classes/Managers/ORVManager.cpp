@@ -22,7 +22,7 @@
 #include "stage/loader/SceneLoader.h"
 #include "stage/nodes/Scene.h"
 #include "stage/nodes/Sprite.h"
-#include "stage/transitions/Transitions.h"
+#include "stage/transitions/TransitionScene.h"
 
 using namespace stage;
 
