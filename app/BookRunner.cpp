@@ -13,6 +13,7 @@
 #include "stage/io/FileUtils.h"
 #include "stage/media/AudioDeviceSink.h"
 #include "stage/media/AudioMixer.h"
+#include "stage/network/HttpClient.h"
 #include "stage/nodes/Scene.h"
 
 #include <chrono>
@@ -23,8 +24,8 @@
 using namespace stage;
 
 namespace {
-#ifdef ORV_DEFAULT_BOOK_DIR
-constexpr const char* DEFAULT_BOOK_DIR = ORV_DEFAULT_BOOK_DIR;
+#ifdef ORV_BOOK_DIR
+constexpr const char* DEFAULT_BOOK_DIR = ORV_BOOK_DIR;
 #else
 constexpr const char* DEFAULT_BOOK_DIR = "book";
 #endif
@@ -244,5 +245,7 @@ int BookRunner::run() {
     }
     screenshots.afterFrame(view, true);
     log("orv-book: ended after %ld frames", frameCount);
+    // Downloads still running are cancelled before the process goes.
+    HttpClient::destroyInstance();
     return 0;
 }

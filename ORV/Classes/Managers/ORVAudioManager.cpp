@@ -28,6 +28,18 @@ ORVAudioManager* ORVAudioManager::sharedORVAudioManager() { return sharedORVAudi
 
 ORVAudioManager* ORVAudioManager::existingInstance() { return m_mySingleton; }
 
+void ORVAudioManager::destroyInstance() {
+    delete m_mySingleton;
+    m_mySingleton = nullptr;
+}
+
+ORVAudioManager::~ORVAudioManager() {
+    for (FMOD::Sound* sound : loadedSounds) sound->release();
+    if (fxSystem) fxSystem->release();
+    if (studioSystem) studioSystem->release();
+    std::free(memoryPool);
+}
+
 ORVAudioManager::ORVAudioManager(bool muted) {
     memoryPool = std::malloc(MEMORY_POOL_BYTES);
     FMOD_Memory_Initialize(memoryPool, MEMORY_POOL_BYTES, nullptr, nullptr, nullptr, FMOD_MEMORY_ALL);

@@ -19,6 +19,8 @@ public:
     static ORVAudioManager* sharedORVAudioManager();
     // The instance if it was created, without creating it.
     static ORVAudioManager* existingInstance();
+    // Releases both audio systems; the book never does, tests do between runs.
+    static void destroyInstance();
 
     // Advances both systems, the music fade and a pending parameter change. Pages and the menu
     // call it every frame; it acts at most once per frame whoever calls it.
@@ -93,6 +95,7 @@ public:
 
 private:
     explicit ORVAudioManager(bool muted);
+    ~ORVAudioManager();
     ORVAudioManager(const ORVAudioManager&) = delete;
     ORVAudioManager& operator=(const ORVAudioManager&) = delete;
 

@@ -4,6 +4,7 @@
 #include "Managers/ORVBannerManager.h"
 #include "Managers/ORVInAppCampaignManager.h"
 #include "Menu/ORVMenuScene.h"
+#include "Model/ORVCurrentBook.h"
 #include "Native/ORVPlugins.h"
 #include "Pages/ORVPage.h"
 #include "Pages/ORVPageControls.h"
@@ -23,6 +24,7 @@
 #include "stage/nodes/Scene.h"
 #include "stage/nodes/Sprite.h"
 #include "stage/transitions/TransitionScene.h"
+#include "stage/ui/Button.h"
 
 using namespace stage;
 
@@ -38,9 +40,22 @@ ORVManager* ORVManager::sharedORVManager() {
 
 ORVManager* ORVManager::existingInstance() { return m_mySingleton; }
 
+void ORVManager::destroyInstance() {
+    if (!m_mySingleton) return;
+    ORVManager* manager = m_mySingleton;
+    m_mySingleton = nullptr;
+    ORVCurrentBook::set(nullptr);
+    ORVAudioManager::destroyInstance();
+    ORVInAppCampaignManager::destroyInstance();
+    ORVBannerManager::destroyInstance();
+    delete manager->model;
+    delete manager;
+}
+
 ORVManager::ORVManager() {
     m_mySingleton = this;
     model = ORVBookModel::create();
+    ORVCurrentBook::set(model);
     audioManager = ORVAudioManager::sharedORVAudioManager(model && !model->getOptIsMusicEnabled());
     if (ORVInAppCampaignManager* campaign = ORVInAppCampaignManager::getInstance()) campaign->start(model);
     ORVBannerManager::getInstance()->comparePlistToJsonAsync([] {});

@@ -21,6 +21,8 @@ public:
     static ORVManager* sharedORVManager();
     // The manager if it was created, without creating it.
     static ORVManager* existingInstance();
+    // The book never destroys its manager; tests do, to start the book afresh (a new run).
+    static void destroyInstance();
 
     virtual void showMenu();
     virtual void turnForwardPage();

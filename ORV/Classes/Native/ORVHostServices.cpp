@@ -1,6 +1,7 @@
 #include "Native/ORVHostServices.h"
 
 #include "java/Activity.h"
+#include "java/AlertOverlay.h"
 #include "java/NativeAlertQueue.h"
 #include "plugins/OneSignal.h"
 #include "stage/base/Log.h"
@@ -14,8 +15,12 @@ std::string alertAnswer;
 
 void ORVHostServices::install(bool headless, const std::string& answerAlerts) {
     alertAnswer = answerAlerts;
-    // The window's hidden and shown events suspend and resume the book's audio.
-    if (!headless) java::Activity::attachToWindow();
+    // In a window the alerts are drawn over the book, and hiding and showing the window suspends
+    // and resumes the book's audio.
+    if (!headless) {
+        java::AlertOverlay::install();
+        java::Activity::attachToWindow();
+    }
 }
 
 void ORVHostServices::deliverPushFile(const std::string& path) {
