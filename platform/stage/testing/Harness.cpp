@@ -36,7 +36,15 @@ Harness::Harness(const HarnessOptions& options) : _options(options) {
     _writablePath = makeTempFolder("stage-writable-");
     _resourceRoot = options.resourceRoot.empty() ? makeTempFolder("stage-resources-") : options.resourceRoot;
     if (_resourceRoot.back() != '/') _resourceRoot += '/';
+    startEngine();
+}
 
+void Harness::restartEngine() {
+    Director::destroyInstance();
+    startEngine();
+}
+
+void Harness::startEngine() {
     FileUtils::destroyInstance();
     FileUtils* files = FileUtils::getInstance();
     files->setDefaultResourceRootPath(_resourceRoot);
@@ -53,11 +61,11 @@ Harness::Harness(const HarnessOptions& options) : _options(options) {
     });
 
     Director* director = Director::getInstance();
-    GLView* view = GLView::create(options.frameSize);
-    Size design = options.designSize.width > 0 ? options.designSize : options.frameSize;
-    view->setDesignResolutionSize(design.width, design.height, options.policy);
+    GLView* view = GLView::create(_options.frameSize);
+    Size design = _options.designSize.width > 0 ? _options.designSize : _options.frameSize;
+    view->setDesignResolutionSize(design.width, design.height, _options.policy);
     director->setOpenGLView(view);
-    director->setAnimationInterval(options.frameInterval);
+    director->setAnimationInterval(_options.frameInterval);
 }
 
 Harness::~Harness() {

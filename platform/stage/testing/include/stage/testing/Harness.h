@@ -43,6 +43,9 @@ public:
     void stepSeconds(double seconds);
     // Replaces the running scene and steps one frame so it has entered.
     void runScene(Scene* scene);
+    // A new run of the program on the same folders: the engine is torn down and built again, the
+    // stored settings are read back from the writable folder, and the search paths are reset.
+    void restartEngine();
 
     GLView* view() const;
     // Ends with "/". Removed with everything in it when the harness goes.
@@ -65,6 +68,8 @@ public:
     static std::string sourceDir();
 
 private:
+    void startEngine();
+
     HarnessOptions _options;
     std::string _writablePath;
     std::string _resourceRoot;
