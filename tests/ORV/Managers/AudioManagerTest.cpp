@@ -1,6 +1,8 @@
 #include "BookHarness.h"
 #include "Managers/ORVAudioManager.h"
 #include "Managers/ORVManager.h"
+#include "stage/core/Director.h"
+#include "stage/core/Scheduler.h"
 #include "stage/io/UserDefault.h"
 
 #include <gtest/gtest.h>
@@ -109,12 +111,15 @@ TEST(AudioManager, ResumeFromTheBackgroundBringsTheMusicBackAtATenth) {
 TEST(AudioManager, TheAudioAdvancesOncePerFrameWhoeverPumpsIt) {
     BookHarness book;
     ORVAudioManager* a = audio();
+    // A second page pumping the audio every frame, as during a transition.
+    int secondPage = 0;
+    Director::getInstance()->getScheduler()->scheduleUpdate(&secondPage, 0, false,
+                                                            [a](float dt) { a->update(dt); });
     a->musicEvent->setVolume(0.0f);
     a->fadeInMusicWithDuration(1.0f);
-    book.step(1);
-    const float afterOneFrame = a->getMusicVolume();
-    a->update(1.0f / 60); // a second page pumping in the same frame
-    EXPECT_FLOAT_EQ(a->getMusicVolume(), afterOneFrame);
+    book.harness().stepSeconds(0.5);
+    EXPECT_NEAR(a->getMusicVolume(), 0.5f, 0.03f);
+    Director::getInstance()->getScheduler()->unscheduleUpdate(&secondPage);
 }
 
 TEST(AudioManager, StoppingTheEffectsReleasesTheirChannelsAndSounds) {
