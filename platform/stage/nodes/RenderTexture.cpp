@@ -2,6 +2,7 @@
 
 #include "stage/base/Log.h"
 #include "stage/core/Director.h"
+#include "stage/core/GLView.h"
 #include "stage/nodes/Sprite.h"
 #include "stage/render/GLDevice.h"
 #include "stage/render/Image.h"
@@ -11,6 +12,9 @@
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace stage {
 
@@ -32,6 +36,26 @@ RenderTexture* RenderTexture::create(int width, int height, Texture2D::PixelForm
     return rt;
 }
 
+RenderTexture* RenderTexture::createCapture(const Size& size, float pixelsPerPoint, Texture2D::PixelFormat format,
+                                            uint32_t depthStencilFormat) {
+    if (!(pixelsPerPoint > 0)) pixelsPerPoint = 1;
+    const int width = std::max(1, static_cast<int>(std::ceil(size.width * pixelsPerPoint)));
+    const int height = std::max(1, static_cast<int>(std::ceil(size.height * pixelsPerPoint)));
+    RenderTexture* rt = create(width, height, format, depthStencilFormat);
+    if (!rt) return nullptr;
+    rt->_pointsSize = size;
+    rt->_sprite->setScale(size.width / static_cast<float>(width), size.height / static_cast<float>(height));
+    return rt;
+}
+
+float RenderTexture::captureDensity() {
+    Director* director = Director::existingInstance();
+    GLView* view = director ? director->getOpenGLView() : nullptr;
+    if (!view) return 1.0f;
+    const float density = std::max(view->getScaleX(), view->getScaleY());
+    return density > 0 ? std::min(1.0f, density) : 1.0f;
+}
+
 bool RenderTexture::initWithWidthAndHeight(int width, int height, Texture2D::PixelFormat format,
                                            uint32_t depthStencilFormat) {
     if (!Node::init() || width <= 0 || height <= 0) return false;
@@ -40,6 +64,7 @@ bool RenderTexture::initWithWidthAndHeight(int width, int height, Texture2D::Pix
         format = Texture2D::PixelFormat::RGBA8888;
     _pixelsWide = width;
     _pixelsHigh = height;
+    _pointsSize = Size(static_cast<float>(width), static_cast<float>(height));
     _format = format;
     _depthStencilFormat = depthStencilFormat;
     _texture = new Texture2D();
@@ -138,10 +163,9 @@ void RenderTexture::begin() {
         ++_passes; // keeps begin and end paired
         return;
     }
-    renderer->pushRenderTarget(
-        _framebuffer, Rect(0, 0, static_cast<float>(_pixelsWide), static_cast<float>(_pixelsHigh)),
-        Renderer::makeProjection(Renderer::Projection::_2D,
-                                 Size(static_cast<float>(_pixelsWide), static_cast<float>(_pixelsHigh))));
+    renderer->pushRenderTarget(_framebuffer,
+                               Rect(0, 0, static_cast<float>(_pixelsWide), static_cast<float>(_pixelsHigh)),
+                               Renderer::makeProjection(Renderer::Projection::_2D, _pointsSize));
     ++_passes;
 }
 

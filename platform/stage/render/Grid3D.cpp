@@ -61,10 +61,10 @@ bool Grid3D::init(const Size& gridSize, const Rect& rect) {
                 _indices.push_back(i);
         }
     }
-    // The captured content covers the grid's area, one texel per design unit.
-    _target = RenderTexture::create(static_cast<int>(std::ceil(_rect.getMaxX())),
-                                    static_cast<int>(std::ceil(_rect.getMaxY())),
-                                    Texture2D::PixelFormat::RGBA8888, RenderTexture::DEPTH24_STENCIL8);
+    // The captured content covers the grid's area, stored at the screen's density.
+    _target = RenderTexture::createCapture(Size(std::ceil(_rect.getMaxX()), std::ceil(_rect.getMaxY())),
+                                           RenderTexture::captureDensity(), Texture2D::PixelFormat::RGBA8888,
+                                           RenderTexture::DEPTH24_STENCIL8);
     if (!_target) return false;
     _target->retain();
     return true;
@@ -104,8 +104,11 @@ void Grid3D::afterDraw(Renderer* renderer) {
     _target->end();
     if (!renderer || !renderer->isActive()) return;
     Texture2D* texture = _target->getTexture();
-    const float tw = static_cast<float>(texture->getPixelsWide()),
-                th = static_cast<float>(texture->getPixelsHigh());
+    // Texture coordinates of the captured area in points (the texture may hold fewer pixels).
+    const float tw = _target->getCaptureSize().width * static_cast<float>(texture->getPixelsWide()) /
+                     static_cast<float>(_target->getPixelsWide()),
+                th = _target->getCaptureSize().height * static_cast<float>(texture->getPixelsHigh()) /
+                     static_cast<float>(_target->getPixelsHigh());
     std::vector<V3F_C4B_T2F> mesh(_vertices.size());
     for (std::size_t i = 0; i < _vertices.size(); ++i) {
         // The capture is bottom-up, as the mesh is: v follows y.

@@ -25,6 +25,14 @@ public:
                                  uint32_t depthStencilFormat = 0);
     bool initWithWidthAndHeight(int width, int height, Texture2D::PixelFormat format,
                                 uint32_t depthStencilFormat);
+    // A capture of an area of `size` points stored at `pixelsPerPoint` (the screen's pixels per
+    // design unit, so a capture costs what the screen shows). Passes still draw in points, and
+    // its sprite shows the capture at `size`. Used for scene captures (grids, cross-fades).
+    static RenderTexture* createCapture(const Size& size, float pixelsPerPoint,
+                                        Texture2D::PixelFormat format = Texture2D::PixelFormat::RGBA8888,
+                                        uint32_t depthStencilFormat = 0);
+    // The screen's pixels per design unit, at most 1: the density scene captures are stored at.
+    static float captureDensity();
     ~RenderTexture() override;
 
     // Starts a pass: what is queued until end() draws into the texture with a projection that
@@ -48,6 +56,8 @@ public:
     Texture2D* getTexture() const { return _texture; }
     int getPixelsWide() const { return _pixelsWide; }
     int getPixelsHigh() const { return _pixelsHigh; }
+    // The area a pass draws into, in points (the pixel size unless made with createCapture).
+    const Size& getCaptureSize() const { return _pointsSize; }
 
     // Runs what is queued so far and reads the texture back, upright (first row at the top).
     // Null without a GL context.
@@ -66,6 +76,7 @@ protected:
 
     int _pixelsWide = 0;
     int _pixelsHigh = 0;
+    Size _pointsSize;
     Texture2D::PixelFormat _format = Texture2D::PixelFormat::RGBA8888;
     uint32_t _depthStencilFormat = 0;
     Texture2D* _texture = nullptr;

@@ -1,0 +1,54 @@
+#include "BookHarness.h"
+#include "Managers/ORVManager.h"
+#include "Pages/ORVVideoIntro.h"
+#include "stage/core/Director.h"
+#include "stage/nodes/Scene.h"
+
+#include <gtest/gtest.h>
+
+using namespace stage;
+using orvtest::BookHarness;
+using orvtest::BookOptions;
+
+namespace {
+ORVVideoIntro* intro() {
+    Scene* scene = Director::getInstance()->getRunningScene();
+    if (!scene || scene->getChildren().empty()) return nullptr;
+    return dynamic_cast<ORVVideoIntro*>(scene->getChildren().front());
+}
+} // namespace
+
+TEST(Intro, TheManagerIsBuiltWhileTheVideoPlaysAndItsEndStartsTheBook) {
+    BookHarness book(BookOptions{.open = false});
+    book.launch();
+    ORVVideoIntro* video = intro();
+    ASSERT_NE(video, nullptr);
+    ASSERT_NE(video->player, nullptr);
+    EXPECT_NE(ORVManager::existingInstance(), nullptr);
+    EXPECT_EQ(book.manager()->currentPageNode, nullptr);
+    const double duration = video->player->getDuration();
+    ASSERT_GT(duration, 0);
+    // Letterboxed into the visible area: the video's shape centred in it.
+    const Rect shown = video->player->getVideoRect();
+    EXPECT_NEAR(shown.size.width / shown.size.height, 750.0f / 1334.0f, 0.01f);
+
+    book.harness().stepSeconds(duration - 0.5);
+    EXPECT_EQ(book.manager()->currentPageNode, nullptr);
+    ASSERT_TRUE(book.waitForPage(3));
+    EXPECT_EQ(book.position(), "cover 1");
+    EXPECT_EQ(video->player->getPosition(), Vec2(9000, 9000));
+}
+
+TEST(Intro, PausingTheVideoHoldsTheIntroUntilItsTimeOut) {
+    BookHarness book(BookOptions{.open = false});
+    book.launch();
+    ORVVideoIntro* video = intro();
+    ASSERT_NE(video, nullptr);
+    video->player->pause();
+    book.harness().stepSeconds(video->player->getDuration() + 1);
+    EXPECT_EQ(book.manager()->currentPageNode, nullptr);
+    // The time-out still lets the book start, and only once.
+    ASSERT_TRUE(book.waitForPage(10));
+    book.harness().stepSeconds(10);
+    EXPECT_EQ(book.logs().count("destruido app campaign manager"), 1u);
+}
