@@ -73,7 +73,8 @@ bool showsSomething(const fs::path& png) {
     return lit;
 }
 
-void readWholeBook(const std::string& device, const std::string& frame, float swipeFrom, float swipeTo) {
+// The swipe runs along y, clear of the arrows and the menu button.
+void readWholeBook(const std::string& device, const std::string& frame, float swipeFrom, float swipeTo, float y) {
     const std::vector<Page> pages = pagesOf(device);
     ASSERT_FALSE(pages.empty());
     const fs::path dir = fs::temp_directory_path() / ("orv-whole-book-" + device + "-" + std::to_string(getpid()));
@@ -84,10 +85,10 @@ void readWholeBook(const std::string& device, const std::string& frame, float sw
     const double start = 5.0, interval = 1.5;
     for (std::size_t i = 0; i + 1 < pages.size(); ++i) {
         const double t = start + interval * static_cast<double>(i);
-        script << "at " << t << " down " << swipeFrom << " 600\n"
-               << "at " << t + 0.05 << " move " << (swipeFrom + swipeTo) / 2 << " 600\n"
-               << "at " << t + 0.1 << " move " << swipeTo << " 600\n"
-               << "at " << t + 0.15 << " up " << swipeTo << " 600\n";
+        script << "at " << t << " down " << swipeFrom << " " << y << "\n"
+               << "at " << t + 0.05 << " move " << (swipeFrom + swipeTo) / 2 << " " << y << "\n"
+               << "at " << t + 0.1 << " move " << swipeTo << " " << y << "\n"
+               << "at " << t + 0.15 << " up " << swipeTo << " " << y << "\n";
     }
     script.close();
     const double seconds = start + interval * static_cast<double>(pages.size()) + 1;
@@ -130,6 +131,6 @@ void readWholeBook(const std::string& device, const std::string& frame, float sw
 }
 } // namespace
 
-TEST(WholeBook, TabletReadsFromCoverToTheLastPage) { readWholeBook("ipad", "384x512", 1300, 200); }
+TEST(WholeBook, TabletReadsFromCoverToTheLastPage) { readWholeBook("ipad", "384x512", 1300, 200, 1500); }
 
-TEST(WholeBook, PhoneReadsFromCoverToTheLastPage) { readWholeBook("iphone", "375x667", 600, 40); }
+TEST(WholeBook, PhoneReadsFromCoverToTheLastPage) { readWholeBook("iphone", "375x667", 560, 40, 850); }
