@@ -28,6 +28,8 @@ TEST(Intro, TheManagerIsBuiltWhileTheVideoPlaysAndItsEndStartsTheBook) {
     EXPECT_EQ(book.manager()->currentPageNode, nullptr);
     const double duration = video->player->getDuration();
     ASSERT_GT(duration, 0);
+    // The intro scene goes when the book starts; keep its player to look at it afterwards.
+    RefPtr<VideoPlayer> player(video->player);
     // Letterboxed into the visible area: the video's shape centred in it.
     const Rect shown = video->player->getVideoRect();
     EXPECT_NEAR(shown.size.width / shown.size.height, 750.0f / 1334.0f, 0.01f);
@@ -36,7 +38,7 @@ TEST(Intro, TheManagerIsBuiltWhileTheVideoPlaysAndItsEndStartsTheBook) {
     EXPECT_EQ(book.manager()->currentPageNode, nullptr);
     ASSERT_TRUE(book.waitForPage(3));
     EXPECT_EQ(book.position(), "cover 1");
-    EXPECT_EQ(video->player->getPosition(), Vec2(9000, 9000));
+    EXPECT_EQ(player->getPosition(), Vec2(9000, 9000));
 }
 
 TEST(Intro, PausingTheVideoHoldsTheIntroUntilItsTimeOut) {
