@@ -8,6 +8,7 @@
 #include "stage/core/Director.h"
 #include "stage/network/HttpClient.h"
 #include "stage/nodes/Scene.h"
+#include "stage/testing/GLHarness.h"
 
 #include <cstdlib>
 
@@ -31,7 +32,10 @@ stage::testing::HarnessOptions harnessOptions(const BookOptions& options) {
 } // namespace
 
 BookHarness::BookHarness(BookOptions options) : _options(std::move(options)) {
-    _harness = std::make_unique<stage::testing::Harness>(harnessOptions(_options));
+    if (_options.gl)
+        _harness = std::make_unique<stage::testing::GLHarness>(harnessOptions(_options));
+    else
+        _harness = std::make_unique<stage::testing::Harness>(harnessOptions(_options));
     stage::Application::setLanguageCodeOverride(_options.language);
     if (_options.open) {
         launch();

@@ -21,6 +21,8 @@ struct BookOptions {
     std::string language = "en_US.UTF-8";
     // Go through the intro and wait for the first page.
     bool open = true;
+    // Draw for real on the headless GL view (restarts fall back to the logic-only view).
+    bool gl = false;
 };
 
 class BookHarness {

@@ -20,7 +20,7 @@ class GLHarness : public Harness {
 public:
     GLHarness();
     explicit GLHarness(const HarnessOptions& options);
-    ~GLHarness();
+    ~GLHarness() override;
 
     // Whether the GL view could be made (false: no EGL display; the tests cannot draw).
     bool hasGL() const { return _glView != nullptr; }

@@ -34,7 +34,7 @@ class Harness {
 public:
     Harness();
     explicit Harness(const HarnessOptions& options);
-    ~Harness();
+    virtual ~Harness();
     Harness(const Harness&) = delete;
     Harness& operator=(const Harness&) = delete;
 
