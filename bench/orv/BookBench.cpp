@@ -9,7 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
 
 namespace {
 constexpr double FRAME_MS = 1000.0 / 60.0;
@@ -59,9 +58,15 @@ void FrameOfTheRunningBook(benchmark::State& state) {
     book.waitForPage();
     book.harness().stepSeconds(5); // past the entry fades
     stage::Director* director = stage::Director::getInstance();
-    for (auto _ : state) director->mainLoop(1.0f / 60);
-    state.counters["share_of_frame"] =
-        benchmark::Counter(state.iterations() * FRAME_MS / 1000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    double totalMs = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        director->mainLoop(1.0f / 60);
+        totalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+    const double perFrame = state.iterations() ? totalMs / static_cast<double>(state.iterations()) : 0;
+    state.counters["frame_ms"] = perFrame;
+    state.counters["share_of_frame"] = perFrame / FRAME_MS;
     state.SetLabel(book.position());
 }
 // Chapter and page: the cover, an amontillado page with parallax layers, a valdemar page.
