@@ -1,5 +1,7 @@
 #include "Model/ORVCurrentBook.h"
 
+#include "Managers/ORVManager.h"
+
 #include <atomic>
 
 namespace {
@@ -7,7 +9,9 @@ std::atomic<ORVBookModel*> explicitModel{nullptr};
 }
 
 ORVBookModel* ORVCurrentBook::get() {
-    return explicitModel.load();
+    if (ORVBookModel* model = explicitModel.load()) return model;
+    ORVManager* manager = ORVManager::existingInstance();
+    return manager ? manager->model : nullptr;
 }
 
 void ORVCurrentBook::set(ORVBookModel* model) {
