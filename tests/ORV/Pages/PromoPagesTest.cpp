@@ -145,9 +145,11 @@ TEST(ORVParentalControl, QuestionsAreProductsOfFiveToNineWithOneDrawnAnswer) {
         int answers = 0;
         for (std::size_t i = 0; i < buttons.size(); ++i) {
             answers += buttons[i]->getTitleText() == std::to_string(gate->answer);
-            for (std::size_t j = 0; j < i; ++j)
-                if (buttons[i]->getTitleText() != std::to_string(gate->answer))
+            for (std::size_t j = 0; j < i; ++j) {
+                if (buttons[i]->getTitleText() != std::to_string(gate->answer)) {
                     EXPECT_NE(buttons[i]->getTitleText(), buttons[j]->getTitleText());
+                }
+            }
         }
         EXPECT_GE(answers, 1);
     }
