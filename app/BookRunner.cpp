@@ -49,7 +49,8 @@ public:
         ORVManager* manager = ORVManager::existingInstance();
         Scene* running = Director::getInstance()->getRunningScene();
         Node* page = manager ? manager->currentPageNode : nullptr;
-        const bool entered = page && page != _lastPage && page->isRunning() && running && !running->isTransition();
+        const bool entered =
+            page && page != _lastPage && page->isRunning() && running && !running->isTransition();
         if (!entered && !atExit) return;
         if (entered) _lastPage = page;
         std::string name = atExit ? "exit" : "page";
@@ -223,9 +224,15 @@ int BookRunner::run() {
         const double elapsed = Clock::nowSeconds() - start;
         for (const ScriptedTouch& touch : script.due(elapsed)) {
             switch (touch.phase) {
-            case ScriptedTouch::Phase::Down: view->injectTouchBegin(1, touch.point); break;
-            case ScriptedTouch::Phase::Move: view->injectTouchMove(1, touch.point); break;
-            case ScriptedTouch::Phase::Up: view->injectTouchEnd(1, touch.point); break;
+            case ScriptedTouch::Phase::Down:
+                view->injectTouchBegin(1, touch.point);
+                break;
+            case ScriptedTouch::Phase::Move:
+                view->injectTouchMove(1, touch.point);
+                break;
+            case ScriptedTouch::Phase::Up:
+                view->injectTouchEnd(1, touch.point);
+                break;
             }
         }
         ORVHostServices::pump();

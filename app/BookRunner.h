@@ -7,18 +7,18 @@
 #include <string>
 
 struct BookRunOptions {
-    std::string device = "ipad";     // "ipad" (tablet shape) or "iphone" (phone shape)
-    stage::Size frameSize{0, 0};     // 0: the device's default shape
-    std::string resources;           // the book's folder; empty: the built demo book
-    std::string writable;            // empty: the platform default
+    std::string device = "ipad"; // "ipad" (tablet shape) or "iphone" (phone shape)
+    stage::Size frameSize{0, 0}; // 0: the device's default shape
+    std::string resources;       // the book's folder; empty: the built demo book
+    std::string writable;        // empty: the platform default
     bool headless = false;
-    double seconds = 0;              // 0: no time limit
-    long frames = 0;                 // 0: no frame limit
-    std::string screenshotDir;       // a PNG whenever a page has entered, and at exit
+    double seconds = 0;        // 0: no time limit
+    long frames = 0;           // 0: no frame limit
+    std::string screenshotDir; // a PNG whenever a page has entered, and at exit
     std::string touchScript;
     std::string siteRoot;
     std::string pushFile;
-    std::string answerAlerts;        // "positive", "negative" or empty
+    std::string answerAlerts; // "positive", "negative" or empty
 };
 
 class BookRunner {

@@ -27,9 +27,10 @@ bool TouchScript::parse(const std::string& text, std::string& error) {
         ScriptedTouch touch;
         std::string phase;
         std::string rest;
-        if (first != "at" || !(words >> touch.at >> phase >> touch.point.x >> touch.point.y) || (words >> rest) ||
-            touch.at < 0) {
-            error = "touch script line " + std::to_string(number) + ": expected 'at SECONDS down|move|up X Y'";
+        if (first != "at" || !(words >> touch.at >> phase >> touch.point.x >> touch.point.y) ||
+            (words >> rest) || touch.at < 0) {
+            error =
+                "touch script line " + std::to_string(number) + ": expected 'at SECONDS down|move|up X Y'";
             return false;
         }
         if (phase == "down")
@@ -51,6 +52,7 @@ bool TouchScript::parse(const std::string& text, std::string& error) {
 
 std::vector<ScriptedTouch> TouchScript::due(double now) {
     std::vector<ScriptedTouch> result;
-    while (_next < _touches.size() && _touches[_next].at <= now) result.push_back(_touches[_next++]);
+    while (_next < _touches.size() && _touches[_next].at <= now)
+        result.push_back(_touches[_next++]);
     return result;
 }

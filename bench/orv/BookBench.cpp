@@ -30,7 +30,8 @@ void LoadEveryPageScene(benchmark::State& state) {
                 const auto start = std::chrono::steady_clock::now();
                 stage::Scene* scene = m->loadSceneNamed(m->pathForSceneOfPage());
                 const double ms =
-                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                        .count();
                 benchmark::DoNotOptimize(scene);
                 total += ms;
                 ++pages;
@@ -62,7 +63,8 @@ void FrameOfTheRunningBook(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         director->mainLoop(1.0f / 60);
-        totalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        totalMs +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
     const double perFrame = state.iterations() ? totalMs / static_cast<double>(state.iterations()) : 0;
     state.counters["frame_ms"] = perFrame;

@@ -24,9 +24,13 @@ ORVAudioManager* ORVAudioManager::sharedORVAudioManager(bool muted) {
     return m_mySingleton;
 }
 
-ORVAudioManager* ORVAudioManager::sharedORVAudioManager() { return sharedORVAudioManager(false); }
+ORVAudioManager* ORVAudioManager::sharedORVAudioManager() {
+    return sharedORVAudioManager(false);
+}
 
-ORVAudioManager* ORVAudioManager::existingInstance() { return m_mySingleton; }
+ORVAudioManager* ORVAudioManager::existingInstance() {
+    return m_mySingleton;
+}
 
 void ORVAudioManager::destroyInstance() {
     delete m_mySingleton;
@@ -34,7 +38,8 @@ void ORVAudioManager::destroyInstance() {
 }
 
 ORVAudioManager::~ORVAudioManager() {
-    for (FMOD::Sound* sound : loadedSounds) sound->release();
+    for (FMOD::Sound* sound : loadedSounds)
+        sound->release();
     if (fxSystem) fxSystem->release();
     if (studioSystem) studioSystem->release();
     std::free(memoryPool);
@@ -57,9 +62,10 @@ ORVAudioManager::ORVAudioManager(bool muted) {
     };
     FMOD::Studio::Bank* bank = nullptr;
     if (studioSystem) {
-        studioSystem->loadBankFile(bankPath("BSO/MasterBank.bank").c_str(), FMOD_STUDIO_LOAD_BANK_NORMAL, &bank);
-        studioSystem->loadBankFile(bankPath("BSO/MasterBank.strings.bank").c_str(), FMOD_STUDIO_LOAD_BANK_NORMAL,
+        studioSystem->loadBankFile(bankPath("BSO/MasterBank.bank").c_str(), FMOD_STUDIO_LOAD_BANK_NORMAL,
                                    &bank);
+        studioSystem->loadBankFile(bankPath("BSO/MasterBank.strings.bank").c_str(),
+                                   FMOD_STUDIO_LOAD_BANK_NORMAL, &bank);
         FMOD::Studio::EventDescription* description = nullptr;
         studioSystem->getEvent(sharedConstants.musicEventPath.c_str(), &description);
         if (description) description->createInstance(&musicEvent);
@@ -110,7 +116,9 @@ void ORVAudioManager::update(float dt) {
 
 // ---- Music -------------------------------------------------------------------------------
 
-void ORVAudioManager::loadAndPlayMusic(int value) { setParameter("track", static_cast<float>(value)); }
+void ORVAudioManager::loadAndPlayMusic(int value) {
+    setParameter("track", static_cast<float>(value));
+}
 
 void ORVAudioManager::setParameter(const std::string& name, float value) {
     if (!musicEvent) return;
@@ -128,7 +136,9 @@ float ORVAudioManager::getParameterValue(const std::string& name) {
     return value;
 }
 
-void ORVAudioManager::loadNextTrack() { loadAndPlayMusic(static_cast<int>(getParameterValue("track")) + 1); }
+void ORVAudioManager::loadNextTrack() {
+    loadAndPlayMusic(static_cast<int>(getParameterValue("track")) + 1);
+}
 
 float ORVAudioManager::getMusicVolume() {
     float volume = 0.0f;
@@ -168,9 +178,13 @@ void ORVAudioManager::fadeMusicToVolumeWithDuration(float target, float seconds)
     fading = true;
 }
 
-void ORVAudioManager::fadeInMusicWithDuration(float seconds) { fadeMusicToVolumeWithDuration(1.0f, seconds); }
+void ORVAudioManager::fadeInMusicWithDuration(float seconds) {
+    fadeMusicToVolumeWithDuration(1.0f, seconds);
+}
 
-void ORVAudioManager::fadeOutMusicWithDuration(float seconds) { fadeMusicToVolumeWithDuration(0.0f, seconds); }
+void ORVAudioManager::fadeOutMusicWithDuration(float seconds) {
+    fadeMusicToVolumeWithDuration(0.0f, seconds);
+}
 
 void ORVAudioManager::fadeOutMusicWithDurationAndChangeMusicTo(float seconds, const std::string& parameter,
                                                                int value) {
@@ -209,7 +223,8 @@ bool ORVAudioManager::fadeMusicVolume(float dt, float seconds, float target, boo
     return fadeMusic(dt, seconds, target, up);
 }
 
-bool ORVAudioManager::changeParameterTo(float dt, float seconds, float target, bool up, const std::string& parameter) {
+bool ORVAudioManager::changeParameterTo(float dt, float seconds, float target, bool up,
+                                        const std::string& parameter) {
     const float step = seconds > 0 ? dt / seconds : 1.0f;
     if (up) {
         if (!(parameterValue < target)) return false;
@@ -230,12 +245,14 @@ std::string ORVAudioManager::getFxPath(const std::string& name, bool loop, const
     const std::size_t first = name.find('_');
     if (first != std::string::npos) {
         const std::size_t second = name.find('_', first + 1);
-        folder = second == std::string::npos ? name.substr(first + 1) : name.substr(first + 1, second - first - 1);
+        folder =
+            second == std::string::npos ? name.substr(first + 1) : name.substr(first + 1, second - first - 1);
     }
     std::string ext = extension.empty() ? ".mp3" : extension;
     if (loop) ext = ".ogg";
     const std::string relative = "FX/" + folder + "/" + name + ext;
-    return obbCreated ? stage::FileUtils::getInstance()->fullPathForFilename(relative) : ASSET_ROOT + relative;
+    return obbCreated ? stage::FileUtils::getInstance()->fullPathForFilename(relative)
+                      : ASSET_ROOT + relative;
 }
 
 std::string ORVAudioManager::interfaceFxPath(const std::string& name) {
@@ -274,7 +291,8 @@ FMOD::Channel* ORVAudioManager::loadAndPlayFX(const std::string& name, bool loop
     return playFX(loadFX(name, loop, extension), group);
 }
 
-FMOD::Channel* ORVAudioManager::loadAndPlayFxWithPath(const std::string& path, bool loop, int, const std::string& extension) {
+FMOD::Channel* ORVAudioManager::loadAndPlayFxWithPath(const std::string& path, bool loop, int,
+                                                      const std::string& extension) {
     if (!fxSystem) return nullptr;
     const std::string relative = "FX/" + path + (extension.empty() ? ".mp3" : extension);
     const std::string full =
@@ -297,7 +315,8 @@ void ORVAudioManager::playInterfaceFX(const std::string& name) {
 }
 
 void ORVAudioManager::playTurnPageFX(int which) {
-    if (simpleAudio) simpleAudio->playEffect(which == 0 ? turnPageForwardPath : turnPageBackPath, 1.0f, 0.0f, 1.0f);
+    if (simpleAudio)
+        simpleAudio->playEffect(which == 0 ? turnPageForwardPath : turnPageBackPath, 1.0f, 0.0f, 1.0f);
 }
 
 void ORVAudioManager::pauseAllFX() {
@@ -354,7 +373,8 @@ void ORVAudioManager::stopGeneralFX() {
     }
     generalGroup->stop();
     // Sounds loaded for the page being left but never played go too.
-    for (FMOD::Sound* sound : loadedSounds) sound->release();
+    for (FMOD::Sound* sound : loadedSounds)
+        sound->release();
     loadedSounds.clear();
     fxSystem->update();
 }

@@ -53,7 +53,8 @@ public:
     // fx_{chapter}_p{page}_{what} lies in FX/{chapter}/; loops are ".ogg", the rest ".mp3" by default.
     std::string getFxPath(const std::string& name, bool loop, const std::string& extension);
     std::string interfaceFxPath(const std::string& name);
-    FMOD::Channel* loadAndPlayFxWithPath(const std::string& path, bool loop, int group, const std::string& extension);
+    FMOD::Channel* loadAndPlayFxWithPath(const std::string& path, bool loop, int group,
+                                         const std::string& extension);
     void playInterfaceFX(const std::string& name);
     // 0: the forward page-turn sound; anything else: the back one.
     void playTurnPageFX(int which);

@@ -38,7 +38,9 @@ ORVManager* ORVManager::sharedORVManager() {
     return m_mySingleton;
 }
 
-ORVManager* ORVManager::existingInstance() { return m_mySingleton; }
+ORVManager* ORVManager::existingInstance() {
+    return m_mySingleton;
+}
 
 void ORVManager::destroyInstance() {
     if (!m_mySingleton) return;
@@ -64,7 +66,9 @@ ORVManager::ORVManager() {
     bookInfo();
 }
 
-bool ORVManager::isIpad() const { return model && model->getDevice() == "ipad"; }
+bool ORVManager::isIpad() const {
+    return model && model->getDevice() == "ipad";
+}
 
 // ---- Paths -------------------------------------------------------------------------------
 
@@ -74,7 +78,8 @@ std::string ORVManager::scenePath(const std::string& pageOrName) const {
     const std::string& chapter = model->getCurrentChapterName();
     // The chapter name comes from the book description and goes into a path.
     if (!ORVBookModel::isPlainCode(device) || !ORVBookModel::isPlainCode(chapter)) return "";
-    return "ORV/escenas/" + device + "/" + chapter + "/" + chapter + "_p" + pageOrName + "_" + device + ".csb";
+    return "ORV/escenas/" + device + "/" + chapter + "/" + chapter + "_p" + pageOrName + "_" + device +
+           ".csb";
 }
 
 std::string ORVManager::pathForSceneOfPage() const {
@@ -130,7 +135,8 @@ Scene* ORVManager::loadSceneNamed(const std::string& path) {
             black->setScale(10000);
             black->setName("black");
             currentScene->addChild(black);
-            black->runAction(Sequence::create(DelayTime::create(0.5f), FadeOut::create(4.0f), RemoveSelf::create()));
+            black->runAction(
+                Sequence::create(DelayTime::create(0.5f), FadeOut::create(4.0f), RemoveSelf::create()));
         }
     }
 
@@ -144,7 +150,9 @@ Scene* ORVManager::loadSceneNamed(const std::string& path) {
     return currentScene;
 }
 
-float ORVManager::pageTurnDuration() const { return isIpad() ? 1.0f : 0.8f; }
+float ORVManager::pageTurnDuration() const {
+    return isIpad() ? 1.0f : 0.8f;
+}
 
 void ORVManager::replaceWithPageScene(Scene* scene, int direction, bool turnSound) {
     Director* director = Director::getInstance();
@@ -168,8 +176,9 @@ void ORVManager::replaceWithPageScene(Scene* scene, int direction, bool turnSoun
     } else if (fadeTransition) {
         transition = TransitionFade::create(fadeTransitionTime, scene, fadeTransitionColor);
     } else if (slideInTransition) {
-        transition = direction == 0 ? static_cast<Scene*>(TransitionSlideInR::create(slideInTransitionTime, scene))
-                                    : static_cast<Scene*>(TransitionSlideInL::create(slideInTransitionTime, scene));
+        transition = direction == 0
+                         ? static_cast<Scene*>(TransitionSlideInR::create(slideInTransitionTime, scene))
+                         : static_cast<Scene*>(TransitionSlideInL::create(slideInTransitionTime, scene));
     } else {
         transition = TransitionPageTurn::create(pageTurnDuration(), scene, direction != 0);
         pageTurn = true;
@@ -178,7 +187,9 @@ void ORVManager::replaceWithPageScene(Scene* scene, int direction, bool turnSoun
     if (pageTurn && turnSound && audioManager) audioManager->playTurnPageFX(direction);
 }
 
-void ORVManager::loadScene(int direction) { replaceWithPageScene(loadSceneNamed(pathForSceneOfPage()), direction, true); }
+void ORVManager::loadScene(int direction) {
+    replaceWithPageScene(loadSceneNamed(pathForSceneOfPage()), direction, true);
+}
 
 void ORVManager::loadExtraScene(const std::string& name, int direction) {
     loadingExtraScene = true;
@@ -199,7 +210,8 @@ void ORVManager::startupPage() {
     ORVInAppCampaignManager* campaign = ORVInAppCampaignManager::existingInstance();
     if (campaign && campaign->canShowCampaign()) {
         campaign->setCampaignHasBeenShown(true);
-        Scene* scene = loadSceneNamed(isIpad() ? "ORV/utils/ORVAdPageIpad.csb" : "ORV/utils/ORVAdPageIphone.csb");
+        Scene* scene =
+            loadSceneNamed(isIpad() ? "ORV/utils/ORVAdPageIpad.csb" : "ORV/utils/ORVAdPageIphone.csb");
         if (scene) {
             director->replaceScene(scene);
             // The campaign page has no arrows and no swipe.
@@ -279,7 +291,9 @@ void ORVManager::turnToPage(int page, int chapter, int direction) {
     else
         replaceWithPageScene(nullptr, direction, false);
     currentPageInfo();
-    if (leaving) leaving->runAction(Sequence::create(DelayTime::create(2.0f), CallFunc::create([this] { bookInfo(); })));
+    if (leaving)
+        leaving->runAction(
+            Sequence::create(DelayTime::create(2.0f), CallFunc::create([this] { bookInfo(); })));
 }
 
 void ORVManager::changeLanguage(const std::string& code) {
@@ -324,7 +338,8 @@ void ORVManager::showFirstRunAlerts() {
         log("ORVManager: no rating texts for '%s'", language.c_str());
         return;
     }
-    ORVNativeAlert::showWithCallback(title, message, text("alertNO"), text("alertOK"), "", 99, &ORVManager::makeRate);
+    ORVNativeAlert::showWithCallback(title, message, text("alertNO"), text("alertOK"), "", 99,
+                                     &ORVManager::makeRate);
 }
 
 void ORVManager::makeRate(int, ORVNativeAlert::ButtonType button) {
@@ -344,8 +359,10 @@ void ORVManager::bookInfo() {
     log("%s INFORMATION", model->getBookName().c_str());
     log("----------------------------------\n");
     std::string codes;
-    for (const Value& code : model->getLanguages()) codes += code.asString() + ", ";
-    log("\t- Book has %lu languages: %s", static_cast<unsigned long>(model->getLanguages().size()), codes.c_str());
+    for (const Value& code : model->getLanguages())
+        codes += code.asString() + ", ";
+    log("\t- Book has %lu languages: %s", static_cast<unsigned long>(model->getLanguages().size()),
+        codes.c_str());
     log("\t- Current language is %s", model->getLanguage().c_str());
     log("\t- %s has %d chapters", model->getBookName().c_str(), model->getNumberOfChapters());
     log("\t- Current chapter is %d (%s)", model->getCurrentChapter(), model->getCurrentChapterName().c_str());

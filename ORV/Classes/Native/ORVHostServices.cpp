@@ -24,7 +24,8 @@ void ORVHostServices::install(bool headless, const std::string& answerAlerts) {
 }
 
 void ORVHostServices::deliverPushFile(const std::string& path) {
-    if (!plugins::OneSignal::deliverPayloadFile(path)) stage::log("orv-book: the push payload %s was not delivered", path.c_str());
+    if (!plugins::OneSignal::deliverPayloadFile(path))
+        stage::log("orv-book: the push payload %s was not delivered", path.c_str());
 }
 
 void ORVHostServices::pump() {

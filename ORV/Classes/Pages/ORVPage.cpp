@@ -57,4 +57,6 @@ void ORVPage::turnBackPage() {
     manager->turnBackPage();
 }
 
-void ORVPage::turnFlashOff() { ORVFlashlight::switchFlash(false); }
+void ORVPage::turnFlashOff() {
+    ORVFlashlight::switchFlash(false);
+}

@@ -18,7 +18,9 @@ ORVPage* currentPage() {
 }
 } // namespace
 
-ORVPageControls* ORVPageControls::create() { return createRef<ORVPageControls>(); }
+ORVPageControls* ORVPageControls::create() {
+    return createRef<ORVPageControls>();
+}
 
 bool ORVPageControls::init() {
     if (!Layer::init()) return false;
@@ -46,14 +48,19 @@ void ORVPageControls::createButtons() {
         if (!button) return;
         button->addTouchEventListener([this, button, forward](Ref*, Widget::TouchEventType type) {
             switch (type) {
-            case Widget::TouchEventType::BEGAN: button->setOpacity(255); break;
+            case Widget::TouchEventType::BEGAN:
+                button->setOpacity(255);
+                break;
             case Widget::TouchEventType::ENDED:
                 button->setOpacity(0);
                 targetPage = currentPage();
                 if (targetPage) forward ? targetPage->turnForwardPage() : targetPage->turnBackPage();
                 break;
-            case Widget::TouchEventType::CANCELED: button->setOpacity(0); break;
-            default: break;
+            case Widget::TouchEventType::CANCELED:
+                button->setOpacity(0);
+                break;
+            default:
+                break;
             }
         });
     };

@@ -5,8 +5,7 @@
 #include "Pages/ORVTextPage.h"
 #include "stage/loader/ClassReader.h"
 
-template <class T>
-class ORVPlaceholderPage : public ORVTextPage {
+template <class T> class ORVPlaceholderPage : public ORVTextPage {
 public:
     static T* create() { return stage::createRef<T>(); }
     bool init() override {

@@ -14,10 +14,13 @@
 using namespace stage;
 
 ORVTextPage::~ORVTextPage() {
-    for (Sprite* dialog : dialogs) dialog->release();
+    for (Sprite* dialog : dialogs)
+        dialog->release();
 }
 
-bool ORVTextPage::init() { return ORVPage::init(); }
+bool ORVTextPage::init() {
+    return ORVPage::init();
+}
 
 void ORVTextPage::onEnter() {
     ORVPage::onEnter();
@@ -49,14 +52,15 @@ void ORVTextPage::renderText(Node* parent, const Vec2& position, const std::stri
                        ORVBookModel::isPlainCode(language);
 
     if (commonTextName.empty()) {
-        text = plain ? Sprite::create("Texts/" + device + "/" + chapter + "/text_" + chapter + "_" + device + "_p" +
-                                      page + "_" + language + ".png")
+        text = plain ? Sprite::create("Texts/" + device + "/" + chapter + "/text_" + chapter + "_" + device +
+                                      "_p" + page + "_" + language + ".png")
                      : nullptr;
     } else {
         if (text) removeText();
-        text = plain && ORVBookModel::isPlainCode(commonTextName)
-                   ? Sprite::create("Texts/" + device + "/z.commons/" + commonTextName + "_" + language + ".png")
-                   : nullptr;
+        text =
+            plain && ORVBookModel::isPlainCode(commonTextName)
+                ? Sprite::create("Texts/" + device + "/z.commons/" + commonTextName + "_" + language + ".png")
+                : nullptr;
     }
     textFound = text != nullptr;
     if (!text) text = Sprite::create("Texts/text_00notFound_ipad.png");
@@ -80,9 +84,9 @@ void ORVTextPage::loadDialogWithIndex(int index, Node* parent, bool replace) {
     if (!ORVBookModel::isPlainCode(device) || !ORVBookModel::isPlainCode(chapter) ||
         !ORVBookModel::isPlainCode(language))
         return;
-    Sprite* dialog = Sprite::create("Texts/" + device + "/" + chapter + "/dialog_" + mstd::to_string(index) + "_" +
-                                    chapter + "_" + device + "_p" + mstd::to_string(model->getCurrentPage()) + "_" +
-                                    language + ".png");
+    Sprite* dialog = Sprite::create("Texts/" + device + "/" + chapter + "/dialog_" + mstd::to_string(index) +
+                                    "_" + chapter + "_" + device + "_p" +
+                                    mstd::to_string(model->getCurrentPage()) + "_" + language + ".png");
     if (!dialog) return;
     dialog->setAnchorPoint(Vec2(0.5f, 0.5f));
     dialog->setName(mstd::to_string(index));

@@ -26,7 +26,8 @@ public:
     virtual void changeLanguage();
     // Shows the page text (or the shared text `name`) at `position` in `parent` (the page when
     // null), spanning the visible width, at `opacity` (0..255).
-    virtual void renderText(stage::Node* parent, const stage::Vec2& position, const std::string& name, float opacity);
+    virtual void renderText(stage::Node* parent, const stage::Vec2& position, const std::string& name,
+                            float opacity);
     // Adds dialog image `index` of the current page to `parent`; with `replace`, the parent's
     // first child goes first.
     void loadDialogWithIndex(int index, stage::Node* parent, bool replace);

@@ -24,7 +24,9 @@ Scene* ORVVideoIntro::createScene() {
 
 ORVVideoIntro::~ORVVideoIntro() = default;
 
-bool ORVVideoIntro::init() { return Node::init(); }
+bool ORVVideoIntro::init() {
+    return Node::init();
+}
 
 void ORVVideoIntro::onEnter() {
     Node::onEnter();
@@ -61,7 +63,8 @@ void ORVVideoIntro::onEnter() {
     }
     const float duration = player->getDuration();
     scheduleOnce([this](float) { leave(); },
-                 duration > 0 ? duration + INTRO_TIMEOUT_MARGIN : INTRO_TIMEOUT_WITHOUT_DURATION, "intro_timeout");
+                 duration > 0 ? duration + INTRO_TIMEOUT_MARGIN : INTRO_TIMEOUT_WITHOUT_DURATION,
+                 "intro_timeout");
 }
 
 void ORVVideoIntro::videoEventCallback(Ref*, VideoPlayer::EventType event) {

@@ -6,6 +6,8 @@ bool ORViPhoneNotFound::init() {
     return true;
 }
 
-bool ORViPhoneNotFound::onTouchBegan(stage::Touch*, stage::Event*) { return true; }
+bool ORViPhoneNotFound::onTouchBegan(stage::Touch*, stage::Event*) {
+    return true;
+}
 void ORViPhoneNotFound::onTouchMoved(stage::Touch*, stage::Event*) {}
 void ORViPhoneNotFound::onTouchEnded(stage::Touch*, stage::Event*) {}

@@ -20,7 +20,9 @@ bool ORVSwipe::onTouchBegan(stage::Touch* touch, stage::Event*) {
     return true;
 }
 
-void ORVSwipe::onTouchMoved(stage::Touch* touch, stage::Event*) { lastX = touch->getLocation().x; }
+void ORVSwipe::onTouchMoved(stage::Touch* touch, stage::Event*) {
+    lastX = touch->getLocation().x;
+}
 
 void ORVSwipe::onTouchEnded(stage::Touch*, stage::Event*) {
     ORVManager* manager = ORVManager::existingInstance();

@@ -36,8 +36,8 @@ RenderTexture* RenderTexture::create(int width, int height, Texture2D::PixelForm
     return rt;
 }
 
-RenderTexture* RenderTexture::createCapture(const Size& size, float pixelsPerPoint, Texture2D::PixelFormat format,
-                                            uint32_t depthStencilFormat) {
+RenderTexture* RenderTexture::createCapture(const Size& size, float pixelsPerPoint,
+                                            Texture2D::PixelFormat format, uint32_t depthStencilFormat) {
     if (!(pixelsPerPoint > 0)) pixelsPerPoint = 1;
     const int width = std::max(1, static_cast<int>(std::ceil(size.width * pixelsPerPoint)));
     const int height = std::max(1, static_cast<int>(std::ceil(size.height * pixelsPerPoint)));

@@ -131,9 +131,9 @@ TransitionCrossFade* TransitionCrossFade::create(float duration, Scene* scene) {
     return makeTransition(new TransitionCrossFade(), [&](TransitionCrossFade& t) {
         if (!t.initWithDuration(duration, scene)) return false;
         const Size size = winSize();
-        t._outTexture = RenderTexture::createCapture(Size(std::max(1.0f, std::ceil(size.width)),
-                                                          std::max(1.0f, std::ceil(size.height))),
-                                                     RenderTexture::captureDensity());
+        t._outTexture = RenderTexture::createCapture(
+            Size(std::max(1.0f, std::ceil(size.width)), std::max(1.0f, std::ceil(size.height))),
+            RenderTexture::captureDensity());
         if (!t._outTexture) return false;
         t._outTexture->retain();
         t._outTexture->setPosition(size.width / 2, size.height / 2);

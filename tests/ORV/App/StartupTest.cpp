@@ -33,16 +33,18 @@ TEST(Startup, DeviceKindFollowsTheScreenShape) {
         options.frameSize = c.frame;
         Harness h(options);
         h.view()->setContentScaleFactor(c.scale);
-        EXPECT_EQ(ORVDevice::getCurrentDevice(), c.expected) << c.frame.width << "x" << c.frame.height << "@" << c.scale;
+        EXPECT_EQ(ORVDevice::getCurrentDevice(), c.expected)
+            << c.frame.width << "x" << c.frame.height << "@" << c.scale;
     }
 }
 
 TEST(Startup, ResolutionFolderByFrameHeight) {
     const std::pair<float, const char*> cases[] = {
-        {480, "resources-1x"}, {481, "resources-2x"},  {1136, "resources-2x"},
+        {480, "resources-1x"},  {481, "resources-2x"},  {1136, "resources-2x"},
         {1137, "resources-3x"}, {2046, "resources-3x"}, {2047, "resources-4x"},
     };
-    for (const auto& [height, folder] : cases) EXPECT_EQ(BookApplication::resolutionFolderForHeight(height), folder);
+    for (const auto& [height, folder] : cases)
+        EXPECT_EQ(BookApplication::resolutionFolderForHeight(height), folder);
 }
 
 TEST(Startup, LaunchSetsResolutionPathsAndTheIntro) {
@@ -59,7 +61,8 @@ TEST(Startup, LaunchSetsResolutionPathsAndTheIntro) {
         if (!c.mounted.empty()) UserDefault::getInstance()->setStringForKey("MountedPath", c.mounted);
         book.launch();
         EXPECT_EQ(FileUtils::getInstance()->getSearchPaths(), c.paths);
-        EXPECT_EQ(FileUtils::getInstance()->getSearchResolutionsOrder(), std::vector<std::string>{"resources-4x"});
+        EXPECT_EQ(FileUtils::getInstance()->getSearchResolutionsOrder(),
+                  std::vector<std::string>{"resources-4x"});
         Director* director = Director::getInstance();
         EXPECT_EQ(director->getWinSize(), Size(1536, 2048));
         EXPECT_FALSE(director->isDisplayStats());
@@ -68,7 +71,8 @@ TEST(Startup, LaunchSetsResolutionPathsAndTheIntro) {
     orvtest::BookHarness phone(orvtest::BookOptions{.device = "iphone", .open = false});
     phone.launch();
     EXPECT_EQ(Director::getInstance()->getVisibleSize().width, 640);
-    EXPECT_EQ(FileUtils::getInstance()->getSearchResolutionsOrder(), std::vector<std::string>{"resources-3x"});
+    EXPECT_EQ(FileUtils::getInstance()->getSearchResolutionsOrder(),
+              std::vector<std::string>{"resources-3x"});
 }
 
 TEST(Startup, NumbersToText) {

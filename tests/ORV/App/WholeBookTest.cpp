@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-#include <fcntl.h>
 #include <spawn.h>
+#include <sstream>
 #include <sys/wait.h>
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -29,13 +29,16 @@ struct Page {
 };
 
 std::vector<Page> pagesOf(const std::string& device) {
-    stage::ValueMap book = stage::PropertyList::readValueMap(orvtest::demoBookPath() + "/Plist/BookModel-" + device + ".plist");
+    stage::ValueMap book =
+        stage::PropertyList::readValueMap(orvtest::demoBookPath() + "/Plist/BookModel-" + device + ".plist");
     std::vector<Page> pages;
     for (const stage::Value& chapter : book["Chapters"].asValueVector()) {
         std::string name = chapter.asValueMap().at("ChapterName").asString();
-        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (char& c : name)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         const int count = static_cast<int>(chapter.asValueMap().at("Pages").asValueVector().size());
-        for (int p = 1; p <= count; ++p) pages.push_back({name, p, count});
+        for (int p = 1; p <= count; ++p)
+            pages.push_back({name, p, count});
     }
     return pages;
 }
@@ -45,7 +48,8 @@ int runBook(const std::vector<std::string>& args, std::string& output, const fs:
     std::vector<std::string> all = {ORV_BOOK_EXECUTABLE};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
+    for (auto& a : all)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -68,16 +72,19 @@ bool showsSomething(const fs::path& png) {
     unsigned char* pixels = stbi_load(png.c_str(), &w, &h, &n, 4);
     if (!pixels) return false;
     bool lit = false;
-    for (int i = 0; i < w * h && !lit; ++i) lit = pixels[i * 4] + pixels[i * 4 + 1] + pixels[i * 4 + 2] > 120;
+    for (int i = 0; i < w * h && !lit; ++i)
+        lit = pixels[i * 4] + pixels[i * 4 + 1] + pixels[i * 4 + 2] > 120;
     stbi_image_free(pixels);
     return lit;
 }
 
 // The swipe runs along y, clear of the arrows and the menu button.
-void readWholeBook(const std::string& device, const std::string& frame, float swipeFrom, float swipeTo, float y) {
+void readWholeBook(const std::string& device, const std::string& frame, float swipeFrom, float swipeTo,
+                   float y) {
     const std::vector<Page> pages = pagesOf(device);
     ASSERT_FALSE(pages.empty());
-    const fs::path dir = fs::temp_directory_path() / ("orv-whole-book-" + device + "-" + std::to_string(getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("orv-whole-book-" + device + "-" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "shots");
 
@@ -94,9 +101,9 @@ void readWholeBook(const std::string& device, const std::string& frame, float sw
     const double seconds = start + interval * static_cast<double>(pages.size()) + 1;
 
     std::string log;
-    ASSERT_EQ(runBook({"--headless", "--device", device, "--frame", frame, "--writable", (dir / "data").string(),
-                       "--screenshot", (dir / "shots").string(), "--touch-script", (dir / "swipes.txt").string(),
-                       "--seconds", std::to_string(seconds)},
+    ASSERT_EQ(runBook({"--headless", "--device", device, "--frame", frame, "--writable",
+                       (dir / "data").string(), "--screenshot", (dir / "shots").string(), "--touch-script",
+                       (dir / "swipes.txt").string(), "--seconds", std::to_string(seconds)},
                       log, dir / "first.log"),
               0);
 
@@ -114,23 +121,30 @@ void readWholeBook(const std::string& device, const std::string& frame, float sw
 
     // A picture of every page that entered (and one at exit), none of them black.
     std::vector<fs::path> shots;
-    for (const auto& entry : fs::directory_iterator(dir / "shots")) shots.push_back(entry.path());
+    for (const auto& entry : fs::directory_iterator(dir / "shots"))
+        shots.push_back(entry.path());
     EXPECT_EQ(shots.size(), pages.size() + 1);
-    for (const fs::path& shot : shots) EXPECT_TRUE(showsSomething(shot)) << shot;
+    for (const fs::path& shot : shots)
+        EXPECT_TRUE(showsSomething(shot)) << shot;
 
     // The second run starts on the last page.
-    ASSERT_EQ(runBook({"--headless", "--device", device, "--frame", frame, "--writable", (dir / "data").string(),
-                       "--seconds", "6"},
+    ASSERT_EQ(runBook({"--headless", "--device", device, "--frame", frame, "--writable",
+                       (dir / "data").string(), "--seconds", "6"},
                       log, dir / "second.log"),
               0);
     const Page& last = pages.back();
-    EXPECT_NE(log.find("\t\t- " + last.chapter + " " + std::to_string(last.page) + "/" + std::to_string(last.pages)),
+    EXPECT_NE(log.find("\t\t- " + last.chapter + " " + std::to_string(last.page) + "/" +
+                       std::to_string(last.pages)),
               std::string::npos);
     EXPECT_NE(log.find("\t- Current session is 2"), std::string::npos);
     fs::remove_all(dir);
 }
 } // namespace
 
-TEST(WholeBook, TabletReadsFromCoverToTheLastPage) { readWholeBook("ipad", "384x512", 1300, 200, 1500); }
+TEST(WholeBook, TabletReadsFromCoverToTheLastPage) {
+    readWholeBook("ipad", "384x512", 1300, 200, 1500);
+}
 
-TEST(WholeBook, PhoneReadsFromCoverToTheLastPage) { readWholeBook("iphone", "375x667", 560, 40, 850); }
+TEST(WholeBook, PhoneReadsFromCoverToTheLastPage) {
+    readWholeBook("iphone", "375x667", 560, 40, 850);
+}

@@ -12,7 +12,9 @@ using orvtest::BookHarness;
 using orvtest::BookOptions;
 
 namespace {
-ORVAudioManager* audio() { return ORVAudioManager::existingInstance(); }
+ORVAudioManager* audio() {
+    return ORVAudioManager::existingInstance();
+}
 } // namespace
 
 TEST(AudioManager, EffectPathsFollowTheNameRule) {
@@ -30,7 +32,8 @@ TEST(AudioManager, EffectPathsFollowTheNameRule) {
         {"fx_dorado", false, ".wav", "file:///android_asset/FX/dorado/fx_dorado.wav"},
         {"plain", false, "", "file:///android_asset/FX/plain/plain.mp3"},
     };
-    for (const Case& c : cases) EXPECT_EQ(audio()->getFxPath(c.name, c.loop, c.extension), c.expected) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(audio()->getFxPath(c.name, c.loop, c.extension), c.expected) << c.name;
 }
 
 TEST(AudioManager, PausingTwiceThenResumingOnceLeavesEffectsRunning) {

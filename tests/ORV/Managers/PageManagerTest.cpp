@@ -20,7 +20,9 @@ using orvtest::BookHarness;
 using orvtest::BookOptions;
 
 namespace {
-Scene* running() { return Director::getInstance()->getRunningScene(); }
+Scene* running() {
+    return Director::getInstance()->getRunningScene();
+}
 
 std::size_t turnSoundsPlaying() {
     return AudioMixer::shared().voicesIn(SimpleAudio::getInstance()->group()).size();
@@ -99,10 +101,10 @@ TEST(PageManager, TheLeavingPagesSettingsChooseTheTransition) {
         m->turnForwardPage();
         book.step(1);
         Scene* scene = running();
-        std::string kind = dynamic_cast<TransitionPageTurn*>(scene) ? "page turn"
-                           : dynamic_cast<TransitionFade*>(scene)   ? "fade"
+        std::string kind = dynamic_cast<TransitionPageTurn*>(scene)   ? "page turn"
+                           : dynamic_cast<TransitionFade*>(scene)     ? "fade"
                            : dynamic_cast<TransitionSlideInR*>(scene) ? "slide"
-                                                                     : "none";
+                                                                      : "none";
         EXPECT_EQ(kind, c.expected);
         EXPECT_EQ(turnSoundsPlaying() > soundsBefore, c.sound) << c.expected;
         ASSERT_TRUE(book.waitForPage());
@@ -177,7 +179,8 @@ TEST(PageManager, TheRatingPromptComesOnTheSecondAndThirdStartOnly) {
             EXPECT_EQ(!pending.empty(), c.promptOnStart[start]) << c.answer << " start " << start + 1;
             if (!pending.empty()) {
                 EXPECT_EQ(pending[0].title, "Rate the book");
-                alerts->press(pending[0].id, std::string(c.answer) == "positive" ? pending[0].button2 : pending[0].button1);
+                alerts->press(pending[0].id,
+                              std::string(c.answer) == "positive" ? pending[0].button2 : pending[0].button1);
                 book.step(2);
             }
         }
@@ -239,7 +242,8 @@ TEST(PageManager, TheLogBlocksReadLineForLine) {
     std::vector<std::string> lines = book.logs().lines();
     // The log strips one trailing line break per line; compare without them.
     auto strip = [](std::string s) {
-        while (!s.empty() && s.back() == '\n') s.pop_back();
+        while (!s.empty() && s.back() == '\n')
+            s.pop_back();
         return s;
     };
     long at = book.logs().indexOf("zandu3 INFORMATION");

@@ -21,19 +21,15 @@ void swipe(BookHarness& book, float x0, float x1, int frames) {
 TEST(PageControls, SwipeThresholdsAndTheTimeLimit) {
     struct Case {
         std::string device;
-        float share;  // of the visible width, leftwards
-        int frames;   // the move's length in frames at 60 fps
+        float share; // of the visible width, leftwards
+        int frames;  // the move's length in frames at 60 fps
         bool turns;
     };
     const Case cases[] = {
-        {"ipad", 0.41f, 6, true},
-        {"iphone", 0.50f, 6, false}, // exactly half (320 of 640) is not enough
-        {"ipad", 0.39f, 6, false},
-        {"iphone", 0.45f, 6, false}, // a phone wants more than half
-        {"iphone", 0.51f, 6, true},
-        {"ipad", 0.8f, 30, false},   // 500 ms or longer: no turn
-        {"ipad", 0.8f, 27, true},
-        {"ipad", 0.0f, 6, false},    // no movement
+        {"ipad", 0.41f, 6, true},   {"iphone", 0.50f, 6, false}, // exactly half (320 of 640) is not enough
+        {"ipad", 0.39f, 6, false},  {"iphone", 0.45f, 6, false}, // a phone wants more than half
+        {"iphone", 0.51f, 6, true}, {"ipad", 0.8f, 30, false},   // 500 ms or longer: no turn
+        {"ipad", 0.8f, 27, true},   {"ipad", 0.0f, 6, false},    // no movement
     };
     for (const Case& c : cases) {
         BookHarness book(BookOptions{.device = c.device});
@@ -64,8 +60,8 @@ TEST(PageControls, WithSwipingOffTheButtonsStillWork) {
     EXPECT_EQ(book.position(), "cover 1");
     Button* forward = m->pageControls->rightButton;
     ASSERT_NE(forward, nullptr);
-    const Vec2 centre = forward->convertToWorldSpace(Vec2(forward->getContentSize().width / 2,
-                                                          forward->getContentSize().height / 2));
+    const Vec2 centre = forward->convertToWorldSpace(
+        Vec2(forward->getContentSize().width / 2, forward->getContentSize().height / 2));
     book.harness().tap(centre);
     ASSERT_TRUE(book.waitForPage());
     EXPECT_EQ(book.position(), "cover 2");
@@ -75,8 +71,8 @@ TEST(PageControls, AnArrowReleasedOutsideHidesAgainAndTurnsNothing) {
     BookHarness book;
     ORVManager* m = book.manager();
     Button* forward = m->pageControls->rightButton;
-    const Vec2 centre = forward->convertToWorldSpace(Vec2(forward->getContentSize().width / 2,
-                                                          forward->getContentSize().height / 2));
+    const Vec2 centre = forward->convertToWorldSpace(
+        Vec2(forward->getContentSize().width / 2, forward->getContentSize().height / 2));
     book.harness().touchDown(1, centre);
     book.step(1);
     EXPECT_EQ(forward->getOpacity(), 255);

@@ -56,7 +56,9 @@ void BookHarness::tearDownBook() {
     _app.reset();
 }
 
-ORVManager* BookHarness::manager() const { return ORVManager::existingInstance(); }
+ORVManager* BookHarness::manager() const {
+    return ORVManager::existingInstance();
+}
 
 ORVTextPage* BookHarness::page() const {
     ORVManager* m = manager();
@@ -75,8 +77,8 @@ bool BookHarness::waitForPage(double seconds) {
     for (int i = 0; i < frames; ++i) {
         stage::Scene* running = stage::Director::getInstance()->getRunningScene();
         ORVManager* m = manager();
-        if (m && m->currentPageNode && m->currentPageNode->isRunning() && running && !running->isTransition() &&
-            m->canTurnPage)
+        if (m && m->currentPageNode && m->currentPageNode->isRunning() && running &&
+            !running->isTransition() && m->canTurnPage)
             return true;
         step(1);
     }
@@ -93,7 +95,9 @@ void BookHarness::restart() {
     }
 }
 
-float BookHarness::visibleWidth() const { return stage::Director::getInstance()->getVisibleSize().width; }
+float BookHarness::visibleWidth() const {
+    return stage::Director::getInstance()->getVisibleSize().width;
+}
 
 void BookHarness::swipe(float fromX, float toX, float y, int frames) {
     _harness->drag(stage::Vec2(fromX, y), stage::Vec2(toX, y), frames);
