@@ -1,5 +1,6 @@
 #include "BookApplication.h"
 
+#include "Native/ORVNativeEntryPoints.h"
 #include "Native/ORVPlugins.h"
 #include "Pages/ORVVideoIntro.h"
 #include "Utils/ORVDevice.h"
@@ -56,6 +57,8 @@ bool BookApplication::applicationDidFinishLaunching() {
     files->addSearchPath("file:///android_asset");
     files->setSearchResolutionsOrder({folder});
 
+    // The Java side finds the library's entry points (audio suspend and resume, alert dismissal).
+    ORVNativeEntryPoints::registerNatives();
     director->runWithScene(ORVVideoIntro::createScene());
     initPlugins();
     return true;

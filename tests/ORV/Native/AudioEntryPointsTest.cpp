@@ -1,4 +1,5 @@
 #include "../Pages/PageFixture.h"
+#include "BookHarness.h"
 #include "Managers/ORVAudioManager.h"
 #include "Native/ORVNativeEntryPoints.h"
 #include "java/Activity.h"
@@ -38,4 +39,17 @@ TEST(AudioEntryPoints, TheAppGoingAwayAndComingBackReachTheAudioOnTheMainThread)
     run.h.step();
     EXPECT_FALSE(audio->fxPaused);
     EXPECT_FLOAT_EQ(musicVolume(audio), 0.1f);
+}
+
+TEST(AudioEntryPoints, TheProgramMakesThemKnownWhenItStarts) {
+    orvtest::LoopbackSite site;
+    java::JavaRuntime::getInstance()->reset();
+    orvtest::BookHarness book;
+    ASSERT_NE(ORVAudioManager::existingInstance(), nullptr);
+    ASSERT_TRUE(java::Activity::onWindowHidden());
+    book.step();
+    EXPECT_TRUE(ORVAudioManager::existingInstance()->fxPaused);
+    ASSERT_TRUE(java::Activity::onWindowShown());
+    book.step();
+    EXPECT_FALSE(ORVAudioManager::existingInstance()->fxPaused);
 }
