@@ -5,6 +5,10 @@
 #include "java/NativeAlertQueue.h"
 #include "plugins/OneSignal.h"
 #include "stage/base/Log.h"
+#include "stage/core/Application.h"
+#include "stage/core/Director.h"
+#include "stage/core/EventDispatcher.h"
+#include "stage/core/WindowGLView.h"
 
 #include <string>
 
@@ -20,6 +24,14 @@ void ORVHostServices::install(bool headless, const std::string& answerAlerts) {
     if (!headless) {
         java::AlertOverlay::install();
         java::Activity::attachToWindow();
+        // The application's background and foreground hooks follow the window too.
+        stage::EventDispatcher* events = stage::Director::getInstance()->getEventDispatcher();
+        events->addCustomEventListener(stage::WindowGLView::EVENT_WINDOW_HIDDEN, [](stage::EventCustom*) {
+            if (stage::Application* app = stage::Application::getInstance()) app->applicationDidEnterBackground();
+        });
+        events->addCustomEventListener(stage::WindowGLView::EVENT_WINDOW_SHOWN, [](stage::EventCustom*) {
+            if (stage::Application* app = stage::Application::getInstance()) app->applicationWillEnterForeground();
+        });
     }
 }
 
