@@ -185,7 +185,13 @@ void Director::mainLoop() {
 }
 
 void Director::mainLoop(float dt) {
-    if (!_animating) return;
+    if (!_animating) {
+        // Stopped in the background: nothing updates or draws, but what the host posted for the
+        // main thread (audio suspend and resume, alert answers) still runs.
+        _scheduler->runMainThreadQueue();
+        AutoreleasePool::current()->clear();
+        return;
+    }
     if (Clock::isSimulated()) Clock::advance(dt);
     if (_nextDeltaTimeZero) {
         dt = 0;

@@ -123,6 +123,16 @@ TEST(Scheduler, MainThreadQueueRunsPostedFunctionsNextFrameInOrder) {
     for (int i = 0; i < 100; ++i)
         EXPECT_EQ(seen[i], i);
 
+    // A stopped loop still runs what was posted (the host's callbacks), but nothing else.
+    Director::getInstance()->stopAnimation();
+    bool posted = false;
+    scheduler->runOnMainThread([&] { posted = true; });
+    const uint64_t frames = Director::getInstance()->getTotalFrames();
+    h.step(1);
+    EXPECT_TRUE(posted);
+    EXPECT_EQ(Director::getInstance()->getTotalFrames(), frames);
+    Director::getInstance()->startAnimation();
+
     // Functions posted while the queue runs wait for the next frame.
     bool inner = false;
     scheduler->runOnMainThread([&] { scheduler->runOnMainThread([&] { inner = true; }); });

@@ -56,7 +56,7 @@ public:
     double getAnimationInterval() const { return _animationInterval; }
     void setDisplayStats(bool display) { _displayStats = display; }
     bool isDisplayStats() const { return _displayStats; }
-    // Stops and restarts the loop: while stopped, mainLoop() does nothing.
+    // Stops and restarts the loop: while stopped, mainLoop() only runs the main-thread queue.
     void stopAnimation();
     void startAnimation();
     bool isAnimationRunning() const { return _animating; }
