@@ -1,4 +1,6 @@
 #include "BookApplication.h"
+#include "SharedConstants.h"
+#include "Utils/ORVConfig.h"
 #include "BookHarness.h"
 #include "Utils/ORVDevice.h"
 #include "Utils/mstd.h"
@@ -82,4 +84,15 @@ TEST(Startup, NumbersToText) {
     EXPECT_EQ(mstd::to_string(1234567.0f), "1.23457e+06");
     EXPECT_EQ(mstd::to_string(7u), "7");
     EXPECT_EQ(mstd::to_string(std::string("p26")), "p26");
+}
+
+TEST(Startup, TheAccessKeysAreSettingsNotBuiltIn) {
+    orvtest::BookHarness book(orvtest::BookOptions{.open = false});
+    ORVConfig::reload();
+    EXPECT_EQ(SharedConstants::accessKey1().size(), 40u);
+    EXPECT_EQ(SharedConstants::accessKey2().size(), 40u);
+    EXPECT_NE(SharedConstants::accessKey1(), SharedConstants::accessKey2());
+    ORVConfig::setOverride("accessKey1", "another");
+    EXPECT_EQ(SharedConstants::accessKey1(), "another");
+    ORVConfig::clearOverrides();
 }
