@@ -2,6 +2,7 @@
 
 #include "SkeletonTestSupport.h"
 #include "skeleton/Atlas.h"
+#include "skeleton/MeshAttachment.h"
 #include "skeleton/RegionAttachment.h"
 
 using namespace skeleton;
@@ -98,6 +99,25 @@ TEST(Atlas, RegionAttachmentUsesTrimAndRotation) {
     const float uvs[8] = {f->u, f->v, f->u2, f->v, f->u2, f->v2, f->u, f->v2};
     for (int i = 0; i < 8; ++i)
         EXPECT_FLOAT_EQ(region.uvs[i], uvs[i]) << i;
+}
+
+TEST(Atlas, MeshUVsMapTheUntrimmedPictureOntoATurnedTrimmedRegion) {
+    stage::RefPtr<Atlas> atlas = Atlas::createFromFile(fixture("hero.atlas"), Atlas::TextureLoader());
+    skeleton::test::drainPool();
+    ASSERT_TRUE(atlas);
+    const AtlasRegion* f = atlas->findRegion("face");
+    ASSERT_TRUE(f);
+    // The packed 12 x 16 part of the 16 x 20 picture spans x 1..13 and, v down, 2..18 of it.
+    MeshAttachment mesh("face");
+    mesh.regionUVs = {1.0f / 16,  2.0f / 20,  13.0f / 16, 2.0f / 20,
+                      13.0f / 16, 18.0f / 20, 1.0f / 16,  18.0f / 20};
+    mesh.setRegion(f);
+    // Turned clockwise: the picture's top-left, top-right, bottom-right and bottom-left land on the
+    // footprint's top-right, bottom-right, bottom-left and top-left.
+    const float expected[8] = {f->u2, f->v, f->u2, f->v2, f->u, f->v2, f->u, f->v};
+    ASSERT_EQ(mesh.uvs.size(), 8u);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_NEAR(mesh.uvs[i], expected[i], 1e-6) << i;
 }
 
 TEST(Atlas, MalformedAtlasesGiveNullAndOneLine) {

@@ -58,15 +58,21 @@ turned
 )";
 
 // "p" sits at (-30, -30) turned 90 degrees with a 20 x 20 "plain"; "t" at (20, 20) with a 40 x 20 "turned".
+// The slot "mesh" on the root shows "turned" again as a 40 x 20 mesh weighted wholly on "m" at (-40, 20).
 const char* JSON = R"({
   "bones": [ { "name": "root" },
              { "name": "p", "parent": "root", "x": -30, "y": -30, "rotation": 90 },
-             { "name": "t", "parent": "root", "x": 20, "y": 20 } ],
+             { "name": "t", "parent": "root", "x": 20, "y": 20 },
+             { "name": "m", "parent": "root", "x": -40, "y": 20 } ],
   "slots": [ { "name": "plain", "bone": "p", "attachment": "plain" },
-             { "name": "turned", "bone": "t", "attachment": "turned" } ],
+             { "name": "turned", "bone": "t", "attachment": "turned" },
+             { "name": "mesh", "bone": "root", "attachment": "mesh" } ],
   "skins": { "default": {
     "plain": { "plain": { "width": 20, "height": 20 } },
-    "turned": { "turned": { "width": 40, "height": 20 } } } }
+    "turned": { "turned": { "width": 40, "height": 20 } },
+    "mesh": { "mesh": { "type": "mesh", "path": "turned", "width": 40, "height": 20,
+                        "uvs": [0,1, 1,1, 1,0, 0,0], "triangles": [0,1,2, 2,3,0],
+                        "vertices": [1, 3, -20,-10, 1, 1, 3, 20,-10, 1, 1, 3, 20,10, 1, 1, 3, -20,10, 1] } } } }
 })";
 
 class SkeletonDraw : public ::testing::Test {
@@ -114,7 +120,12 @@ TEST_F(SkeletonDraw, RegionsAppearAtTheirBonesWithTheirAtlasPicturesAlsoWhenStor
     expectColor({94, 89}, GREEN);
     expectColor({74, 79}, BLUE);
     expectColor({94, 79}, WHITE);
-    // Outside both: the cleared background.
+    // The mesh comes out upright too, spanning (4..44, 74..94).
+    expectColor({14, 89}, RED);
+    expectColor({34, 89}, GREEN);
+    expectColor({14, 79}, BLUE);
+    expectColor({34, 79}, WHITE);
+    // Outside all of them: the cleared background.
     expectColor({64, 40}, stage::Color4B(0, 0, 0, 255));
     expectColor({100, 70}, stage::Color4B(0, 0, 0, 255));
 }
