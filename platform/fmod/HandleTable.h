@@ -3,8 +3,9 @@
 //
 // A handle points at one of a block of empty cells, cell = slot * generations + generation % generations.
 // Every handle is a real object that is never freed, so calling through a stale one is defined, and it is
-// told apart from its slot's later occupants until the slot has been reused `generations` times. Freed
-// slots are reused oldest first, which makes that take as long as possible.
+// told apart from its slot's later occupants until the slot has been reused `generations` times. Slots
+// never used are taken before freed ones, and freed ones oldest first, which makes that take as long as
+// possible.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,11 +24,11 @@ public:
     // Null when every slot is taken.
     Api* add(std::unique_ptr<Data> data) {
         std::uint32_t slot;
-        if (!free_.empty()) {
+        if (fresh_ < slots_) {
+            slot = fresh_++;
+        } else if (!free_.empty()) {
             slot = free_.front();
             free_.pop_front();
-        } else if (fresh_ < slots_) {
-            slot = fresh_++;
         } else {
             return nullptr;
         }

@@ -74,6 +74,29 @@ TEST_F(FmodTest, StaleChannelsAreHarmless) {
     }
 }
 
+TEST_F(FmodTest, StaleHandlesStayStaleAcrossManyLaterObjects) {
+    // One channel and one sound alive at a time, as a page that plays and releases its effects: the
+    // handles a page kept from the first ones must not come to name later ones.
+    FMOD::System* system = makeSystem();
+    const std::string path = constantFile("FX/a/short.wav", 0.5f, 480);
+    FMOD::Sound* firstSound = nullptr;
+    ASSERT_EQ(system->createSound(path.c_str(), FMOD_DEFAULT, 0, &firstSound), FMOD_OK);
+    FMOD::Channel* firstChannel = nullptr;
+    ASSERT_EQ(system->playSound(firstSound, nullptr, false, &firstChannel), FMOD_OK);
+    firstSound->release();
+    float volume = 0.0f;
+    for (int i = 0; i < 3000; ++i) {
+        FMOD::Sound* sound = nullptr;
+        ASSERT_EQ(system->createSound(path.c_str(), FMOD_DEFAULT, 0, &sound), FMOD_OK);
+        FMOD::Channel* channel = nullptr;
+        ASSERT_EQ(system->playSound(sound, nullptr, false, &channel), FMOD_OK);
+        ASSERT_EQ(firstChannel->getVolume(&volume), FMOD_ERR_INVALID_HANDLE) << i;
+        ASSERT_EQ(firstSound->setMode(FMOD_LOOP_OFF), FMOD_ERR_INVALID_HANDLE) << i;
+        channel->stop();
+        sound->release();
+    }
+}
+
 TEST_F(FmodTest, PlayingAStreamAgainRestartsIt) {
     FMOD::System* system = makeSystem();
     FMOD::ChannelGroup* general = nullptr;
