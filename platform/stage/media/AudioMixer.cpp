@@ -442,6 +442,8 @@ AudioMixer::Handle AudioMixer::playVoice(std::shared_ptr<const AudioClip> clip,
     if (!std::isfinite(options.volume) || !std::isfinite(options.pitch) || options.pitch <= 0.0f ||
         !std::isfinite(options.pan) || sourceRate <= 0)
         return kNoHandle;
+    const double step = static_cast<double>(sourceRate) / sampleRate_ * options.pitch;
+    if (step > kMaxSpeed) return kNoHandle;
     if (AudioNullSink* headless = nullSink()) headless->followEngineClock();
     Garbage garbage;
     std::lock_guard<std::mutex> lock(mutex_);
@@ -470,7 +472,7 @@ AudioMixer::Handle AudioMixer::playVoice(std::shared_ptr<const AudioClip> clip,
     v.ctl.volume = std::max(options.volume, 0.0f);
     v.ctl.paused = options.paused;
     v.pan = std::clamp(options.pan, -1.0f, 1.0f);
-    v.step = static_cast<double>(sourceRate) / sampleRate_ * options.pitch;
+    v.step = step;
     v.loop = options.loop;
     v.clip = std::move(clip);
     v.stream = std::move(stream);

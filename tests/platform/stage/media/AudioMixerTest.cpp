@@ -258,6 +258,13 @@ TEST_F(AudioMixerTest, RefusesBadSources) {
     EXPECT_EQ(mixer.play(std::shared_ptr<AudioStream>(), options), AudioMixer::kNoHandle);
     options.pitch = 0.0f;
     EXPECT_EQ(mixer.play(constant(1.0f, 10), options), AudioMixer::kNoHandle);
+    // So fast that the mixing would spin on skipped frames (a looping one for ever).
+    options.pitch = 1e30f;
+    options.loop = true;
+    EXPECT_EQ(mixer.play(constant(1.0f, 10), options), AudioMixer::kNoHandle);
+    options.pitch = 2.0f;
+    EXPECT_EQ(mixer.play(constant(1.0f, 10, 48000 * 40), options), AudioMixer::kNoHandle);
+    options.loop = false;
     options.pitch = 1.0f;
     options.volume = std::nanf("");
     EXPECT_EQ(mixer.play(constant(1.0f, 10), options), AudioMixer::kNoHandle);

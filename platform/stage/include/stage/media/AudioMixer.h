@@ -31,11 +31,14 @@ public:
     static constexpr int kDefaultSampleRate = 48000;
     // Longest stretch mixed in one go; fade points and delays also cut stretches.
     static constexpr int kMaxBlockFrames = 512;
+    // Source frames read per output frame at most (file rate / output rate * pitch); a faster playback
+    // is refused, since each frame skipped costs a step of the mixing.
+    static constexpr double kMaxSpeed = 64.0;
 
     struct PlayOptions {
         Handle group = kNoHandle; // none: the master group
         float volume = 1.0f;
-        float pitch = 1.0f; // playback speed factor, > 0
+        float pitch = 1.0f; // playback speed factor, > 0 (see kMaxSpeed)
         float pan = 0.0f;   // -1 left .. 1 right
         bool loop = false;  // clips only: a stream loops as it was opened
         bool paused = false;
