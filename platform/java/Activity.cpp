@@ -5,6 +5,7 @@
 #include "stage/base/Log.h"
 #include "stage/core/Director.h"
 #include "stage/core/EventDispatcher.h"
+#include "stage/core/EventListener.h"
 #include "stage/core/WindowGLView.h"
 
 namespace java {
@@ -15,6 +16,10 @@ using ActivityNative = void (*)(JNIEnv* env, jobject activity);
 
 // The activity instance the natives receive as their object.
 _jobject activityObject;
+
+// Held so that detaching removes these two and leaves other listeners of the window's events.
+stage::EventListener* hiddenListener = nullptr;
+stage::EventListener* shownListener = nullptr;
 
 bool callActivityNative(const char* name) {
     auto function = reinterpret_cast<ActivityNative>(
@@ -32,17 +37,22 @@ bool callActivityNative(const char* name) {
 void Activity::attachToWindow() {
     detachFromWindow();
     stage::EventDispatcher* dispatcher = stage::Director::getInstance()->getEventDispatcher();
-    dispatcher->addCustomEventListener(stage::WindowGLView::EVENT_WINDOW_HIDDEN,
-                                       [](stage::EventCustom*) { onWindowHidden(); });
-    dispatcher->addCustomEventListener(stage::WindowGLView::EVENT_WINDOW_SHOWN,
-                                       [](stage::EventCustom*) { onWindowShown(); });
+    hiddenListener = dispatcher->addCustomEventListener(stage::WindowGLView::EVENT_WINDOW_HIDDEN,
+                                                        [](stage::EventCustom*) { onWindowHidden(); });
+    shownListener = dispatcher->addCustomEventListener(stage::WindowGLView::EVENT_WINDOW_SHOWN,
+                                                       [](stage::EventCustom*) { onWindowShown(); });
+    hiddenListener->retain();
+    shownListener->retain();
 }
 
 void Activity::detachFromWindow() {
     stage::Director* director = stage::Director::existingInstance();
-    if (!director) return;
-    director->getEventDispatcher()->removeCustomEventListeners(stage::WindowGLView::EVENT_WINDOW_HIDDEN);
-    director->getEventDispatcher()->removeCustomEventListeners(stage::WindowGLView::EVENT_WINDOW_SHOWN);
+    for (stage::EventListener** listener : {&hiddenListener, &shownListener}) {
+        if (!*listener) continue;
+        if (director) director->getEventDispatcher()->removeEventListener(*listener);
+        (*listener)->release();
+        *listener = nullptr;
+    }
 }
 
 bool Activity::onWindowHidden() {

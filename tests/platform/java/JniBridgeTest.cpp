@@ -132,8 +132,12 @@ void JNICALL resumeMixer(JNIEnv*, jobject) {
 
 TEST_F(JniBridgeTest, WindowHiddenAndShownCallTheRegisteredAudioEntryPoints) {
     activityCalls.clear();
-    java::Activity::attachToWindow();
     stage::EventDispatcher* events = stage::Director::getInstance()->getEventDispatcher();
+    // The host's own listener of the same event (the application hooks) is left alone.
+    events->addCustomEventListener(stage::WindowGLView::EVENT_WINDOW_SHOWN,
+                                   [](stage::EventCustom*) { activityCalls.push_back("host shown"); });
+    java::Activity::attachToWindow();
+    java::Activity::attachToWindow();
     // Nothing registered yet: the activity has nothing to call.
     events->dispatchCustomEvent(stage::WindowGLView::EVENT_WINDOW_HIDDEN);
     EXPECT_TRUE(activityCalls.empty());
@@ -146,11 +150,13 @@ TEST_F(JniBridgeTest, WindowHiddenAndShownCallTheRegisteredAudioEntryPoints) {
     ASSERT_EQ(env->RegisterNatives(env->FindClass("org/orv/cpp/ORVAppActivity"), natives, 2), JNI_OK);
     events->dispatchCustomEvent(stage::WindowGLView::EVENT_WINDOW_HIDDEN);
     events->dispatchCustomEvent(stage::WindowGLView::EVENT_WINDOW_SHOWN);
-    EXPECT_EQ(activityCalls, (std::vector<std::string>{"suspend", "resume"}));
+    EXPECT_EQ(activityCalls, (std::vector<std::string>{"suspend", "host shown", "resume"}));
 
+    activityCalls.clear();
     java::Activity::detachFromWindow();
+    events->dispatchCustomEvent(stage::WindowGLView::EVENT_WINDOW_HIDDEN);
     events->dispatchCustomEvent(stage::WindowGLView::EVENT_WINDOW_SHOWN);
-    EXPECT_EQ(activityCalls.size(), 2u);
+    EXPECT_EQ(activityCalls, (std::vector<std::string>{"host shown"}));
     // A class the Java side does not define takes no natives.
     EXPECT_EQ(env->RegisterNatives(env->FindClass("org/orv/cpp/Other"), natives, 2), JNI_ERR);
     env->ExceptionClear();

@@ -8,6 +8,7 @@ class Activity {
 public:
     // Listens to the window's hidden and shown events on the current director's dispatcher.
     static void attachToWindow();
+    // Removes those two listeners; other listeners of the same events stay.
     static void detachFromWindow();
 
     // Call "setFMODMixerSuspend" / "setFMODMixerResume" of the activity class when the library
