@@ -1,6 +1,8 @@
 #include "stage/testing/LoopbackServer.h"
 
 #include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -15,8 +17,36 @@
 
 namespace stage::testing {
 
+namespace {
+
+// A certificate for 127.0.0.1 signed with its own key: no client's trust store holds it.
+std::unique_ptr<httplib::Server> selfSignedServer() {
+    EVP_PKEY* key = EVP_EC_gen("P-256");
+    X509* cert = X509_new();
+    std::unique_ptr<httplib::Server> server;
+    if (key && cert) {
+        X509_set_version(cert, 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+        X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
+        X509_gmtime_adj(X509_getm_notAfter(cert), 86400);
+        X509_set_pubkey(cert, key);
+        X509_NAME* name = X509_get_subject_name(cert);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                                   reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+        X509_set_issuer_name(cert, name);
+        if (X509_sign(cert, key, EVP_sha256()) > 0) server = std::make_unique<httplib::SSLServer>(cert, key);
+    }
+    // The server's context holds its own references.
+    X509_free(cert);
+    EVP_PKEY_free(key);
+    return server;
+}
+
+} // namespace
+
 struct LoopbackServer::Impl {
-    httplib::Server server;
+    std::unique_ptr<httplib::Server> server;
+    bool tls = false;
     std::thread thread;
     int port = -1;
 
@@ -56,19 +86,22 @@ struct LoopbackServer::Impl {
     }
 };
 
-LoopbackServer::LoopbackServer() : _impl(std::make_unique<Impl>()) {
+LoopbackServer::LoopbackServer(Scheme scheme) : _impl(std::make_unique<Impl>()) {
     // A client that gives up (a time-out under test) must not kill the process when the server
     // writes its late answer.
     std::signal(SIGPIPE, SIG_IGN);
     Impl& impl = *_impl;
+    impl.tls = scheme == Scheme::Https;
+    impl.server = impl.tls ? selfSignedServer() : std::make_unique<httplib::Server>();
+    if (!impl.server || !impl.server->is_valid()) return;
     auto answer = [&impl](const httplib::Request& in, httplib::Response& out) { impl.answer(in, out); };
-    impl.server.Get(".*", answer);
-    impl.server.Post(".*", answer);
-    impl.server.set_keep_alive_timeout(1);
-    impl.port = impl.server.bind_to_any_port("127.0.0.1");
+    impl.server->Get(".*", answer);
+    impl.server->Post(".*", answer);
+    impl.server->set_keep_alive_timeout(1);
+    impl.port = impl.server->bind_to_any_port("127.0.0.1");
     if (impl.port <= 0) return;
-    impl.thread = std::thread([&impl] { impl.server.listen_after_bind(); });
-    while (!impl.server.is_running())
+    impl.thread = std::thread([&impl] { impl.server->listen_after_bind(); });
+    while (!impl.server->is_running())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
@@ -77,7 +110,7 @@ LoopbackServer::~LoopbackServer() {
 }
 
 bool LoopbackServer::isRunning() const {
-    return _impl->port > 0 && _impl->server.is_running();
+    return _impl->port > 0 && _impl->server->is_running();
 }
 
 int LoopbackServer::port() const {
@@ -85,7 +118,7 @@ int LoopbackServer::port() const {
 }
 
 std::string LoopbackServer::url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(_impl->port) + path;
+    return (_impl->tls ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(_impl->port) + path;
 }
 
 void LoopbackServer::serve(const std::string& path, const LoopbackReply& reply) {
@@ -144,7 +177,7 @@ void LoopbackServer::stop() {
         _impl->stopping = true;
     }
     _impl->released.notify_all();
-    _impl->server.stop();
+    if (_impl->server) _impl->server->stop();
     if (_impl->thread.joinable()) _impl->thread.join();
 }
 

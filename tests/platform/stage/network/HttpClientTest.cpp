@@ -137,22 +137,40 @@ TEST_F(HttpClientTest, FollowsRedirectsUpToTheLimit) {
     server.serve("/new.json", 200, "{\"version\":2}", "application/json");
     server.redirect("/old.json", server.url("/new.json"));
     server.redirect("/loop", server.url("/loop"));
+    // A server may not point a download at a local file.
+    server.redirect("/tofile", "file:///etc/passwd");
 
     get(server.url("/old.json"), "moved");
     get(server.url("/loop"), "loop");
-    ASSERT_TRUE(stepUntil(2));
+    get(server.url("/tofile"), "file");
+    ASSERT_TRUE(stepUntil(3));
     for (const Received& r : received) {
         if (r.tag == "moved") {
             EXPECT_TRUE(r.succeed);
             EXPECT_EQ(r.code, 200);
             EXPECT_EQ(r.body, "{\"version\":2}");
         } else {
+            SCOPED_TRACE(r.tag);
             EXPECT_FALSE(r.succeed);
             EXPECT_TRUE(r.body.empty());
+            EXPECT_FALSE(r.error.empty());
         }
     }
     EXPECT_EQ(server.hits("/new.json"), 1);
     EXPECT_LE(server.hits("/loop"), 1 + HttpClient::getInstance()->getSettings().maxRedirects);
+}
+
+TEST_F(HttpClientTest, UntrustedCertificateIsRefused) {
+    LoopbackServer tls(LoopbackServer::Scheme::Https);
+    ASSERT_TRUE(tls.isRunning());
+    tls.serve("/banners.json", 200, "{}", "application/json");
+
+    get(tls.url("/banners.json"), "tls");
+    ASSERT_TRUE(stepUntil(1));
+    EXPECT_FALSE(received[0].succeed);
+    EXPECT_EQ(received[0].code, 0);
+    EXPECT_TRUE(received[0].body.empty());
+    EXPECT_NE(received[0].error.find("certificate"), std::string::npos) << received[0].error;
 }
 
 TEST_F(HttpClientTest, BodyOverTheLimitFailsAndKeepsNothing) {

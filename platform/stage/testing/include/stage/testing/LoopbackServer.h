@@ -30,16 +30,18 @@ struct LoopbackReply {
 class LoopbackServer {
 public:
     using Handler = std::function<LoopbackReply(const LoopbackRequest& request)>;
+    // Https serves a certificate made for the run and signed by itself, which no client trusts.
+    enum class Scheme { Http, Https };
 
     // Listening when the constructor returns (see isRunning). Paths without a route answer 404.
-    LoopbackServer();
+    explicit LoopbackServer(Scheme scheme = Scheme::Http);
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
 
     bool isRunning() const;
     int port() const;
-    // "http://127.0.0.1:<port>" + path; path starts with "/".
+    // "http://127.0.0.1:<port>" + path ("https://" for Https); path starts with "/".
     std::string url(const std::string& path) const;
 
     // Routes answer GET and POST; setting a path again replaces its route.
