@@ -7,7 +7,6 @@
 #include <rapidjson/writer.h>
 
 #include <fstream>
-#include <iterator>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -128,8 +127,10 @@ bool OneSignal::deliverPayloadFile(const std::string& path) {
         stage::log("OneSignal: cannot read the payload file %s", path.c_str());
         return false;
     }
-    std::string text;
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // Read no more than one byte past the limit: the path may name a device or a huge file.
+    std::string text(MAX_PAYLOAD_BYTES + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
     if (text.size() > MAX_PAYLOAD_BYTES) {
         stage::log("OneSignal: the payload file %s is too large", path.c_str());
         return false;

@@ -115,6 +115,7 @@ TEST_F(PluginsTest, PayloadFiles) {
     for (int i = 0; i < 100000; ++i)
         deepData += R"({"a":)";
     deepData += "1" + std::string(100001, '}');
+    const std::string large = R"({"message":"Hi")" + std::string(2 << 20, ' ') + "}";
     const Case cases[] = {
         {"object.json",
          R"({"message":"Hi","additionalData":{"url":"https://e.org/a","title":"T","n":[1,2]}})", true, false,
@@ -127,6 +128,7 @@ TEST_F(PluginsTest, PayloadFiles) {
         {"badtype.json", R"({"message": 5})", false, false, "", ""},
         {"deep.json", deep.c_str(), false, false, "", ""},
         {"deepdata.json", deepData.c_str(), false, false, "", ""},
+        {"large.json", large.c_str(), false, false, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
