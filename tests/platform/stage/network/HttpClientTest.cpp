@@ -292,6 +292,23 @@ TEST_F(HttpClientTest, CallbackRunsAfterTheRequesterLetGo) {
     EXPECT_FALSE(ownerAlive);
 }
 
+// Program exit with a download hanging: the client goes at once, and calls nobody.
+TEST_F(HttpClientTest, DestroyingTheClientCancelsWhatIsInFlight) {
+    server.stall("/held");
+    HttpClient::getInstance()->setTimeoutForTotal(30000);
+    get(server.url("/held"), "held");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (server.hits("/held") == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(server.hits("/held"), 1);
+
+    const auto start = std::chrono::steady_clock::now();
+    HttpClient::destroyInstance();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    harness.step(5);
+    EXPECT_TRUE(received.empty());
+}
+
 TEST_F(HttpClientTest, ReplacedDirectorDropsWhatWasSentUnderTheOldOne) {
     server.stall("/held");
     server.serve("/fresh", 200, "fresh");
