@@ -47,9 +47,11 @@ void updateMusic(InstanceData& instance) {
                                              instance.def->crossfadeSeconds * system->mixer->sampleRate()));
     if (instance.channel) {
         if (crossfade) {
-            instance.channel->addFadePoint(now, 1.0f);
-            instance.channel->addFadePoint(end, 0.0f);
-            instance.channel->setDelay(0, end, true);
+            // From where its curve is now, so a change during a cross-fade does not jump.
+            if (ChannelData* old = liveChannel(instance.channel)) {
+                system->mixer->rampTo(old->voice, end, 0.0f);
+                system->mixer->setDelay(old->voice, 0, end, true);
+            }
         } else {
             stopChannel(instance.channel);
         }
@@ -59,8 +61,18 @@ void updateMusic(InstanceData& instance) {
     instance.fresh = false;
     if (cue < 0) return;
     Sound* sound = soundFor(instance, cue, studio->lowLevel);
-    if (!sound || studio->lowLevel->playSound(sound, instance.group, true, &instance.channel) != FMOD_OK)
-        return;
+    if (!sound) return;
+    // Back to a cue that is still fading out: it turns round and plays on.
+    SoundData* soundData = r.sounds.get(sound);
+    if (crossfade && soundData->streamChannel) {
+        if (ChannelData* fading = liveChannel(soundData->streamChannel)) {
+            instance.channel = soundData->streamChannel;
+            system->mixer->rampTo(fading->voice, end, 1.0f);
+            system->mixer->setDelay(fading->voice, 0, 0, false);
+            return;
+        }
+    }
+    if (studio->lowLevel->playSound(sound, instance.group, true, &instance.channel) != FMOD_OK) return;
     if (crossfade) {
         instance.channel->addFadePoint(now, 0.0f);
         instance.channel->addFadePoint(end, 1.0f);

@@ -80,6 +80,15 @@ struct Control {
             fades.insert(at, FadePoint{clock, value});
     }
 
+    void rampFrom(std::uint64_t now, std::uint64_t clock, float value) {
+        const float from = fadeAt(now);
+        fades.erase(std::upper_bound(fades.begin(), fades.end(), now,
+                                     [](std::uint64_t v, const FadePoint& p) { return v < p.clock; }),
+                    fades.end());
+        addFade(now, from);
+        addFade(std::max(clock, now), value);
+    }
+
     // Drops points that no longer shape the curve: all before the last one at or before `now`.
     void prune(std::uint64_t now) {
         auto after = std::upper_bound(fades.begin(), fades.end(), now,
@@ -585,6 +594,15 @@ bool AudioMixer::addFadePoint(Handle handle, std::uint64_t clock, float volume) 
     Control* c = state_->control(handle);
     if (!c) return false;
     c->addFade(clock, std::max(volume, 0.0f));
+    return true;
+}
+
+bool AudioMixer::rampTo(Handle handle, std::uint64_t clock, float volume) {
+    if (!std::isfinite(volume)) return false;
+    std::lock_guard<std::mutex> lock(mutex_);
+    Control* c = state_->control(handle);
+    if (!c) return false;
+    c->rampFrom(clock_.load(std::memory_order_acquire), clock, std::max(volume, 0.0f));
     return true;
 }
 

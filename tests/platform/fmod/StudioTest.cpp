@@ -2,6 +2,8 @@
 
 #include "stage/testing/LogCapture.h"
 
+#include <functional>
+
 namespace fmodtest {
 namespace {
 
@@ -95,6 +97,40 @@ TEST_F(StudioTest, TheEventPlaysTheMusicItsParametersChoose) {
     track->setValue(0.0f);
     frames(40);
     EXPECT_FLOAT_EQ(sink->masterLevel().peak, 0.0f);
+}
+
+TEST_F(StudioTest, ChangingCourseDuringACrossFadeDoesNotJump) {
+    struct Case {
+        const char* name;
+        std::function<void()> turn; // a quarter second into the fade from the cover to amontillado_a
+        float loudest;              // of the pieces involved: no swell goes past it
+        float settles;
+    };
+    for (const Case& c : {Case{"back to the cover", [this] { track->setValue(1.0f); }, 0.4f, 0.2f},
+                          Case{"on to amontillado_b", [this] { chapter->setValue(6.0f); }, 0.6f, 0.6f}}) {
+        SCOPED_TRACE(c.name);
+        chapter->setValue(0.0f);
+        track->setValue(1.0f);
+        music->start();
+        frames(5);
+        track->setValue(2.0f);
+        float previous = lastSample();
+        float largestStep = 0.0f;
+        float peak = 0.0f;
+        for (int frame = 0; frame < 60; ++frame) {
+            if (frame == 15) c.turn();
+            studio->update();
+            const auto& out = advance(800);
+            for (size_t i = 0; i < out.size(); i += 2) {
+                largestStep = std::max(largestStep, std::fabs(out[i] - previous));
+                peak = std::max(peak, out[i]);
+                previous = out[i];
+            }
+        }
+        EXPECT_LT(largestStep, 0.005f);
+        EXPECT_LE(peak, c.loudest + 1e-3f);
+        EXPECT_FLOAT_EQ(lastSample(), c.settles);
+    }
 }
 
 TEST_F(StudioTest, ParametersKeepTheirRangeAndUnknownNamesGiveNone) {

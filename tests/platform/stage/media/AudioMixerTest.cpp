@@ -195,6 +195,21 @@ TEST_F(AudioMixerTest, FadePointsRampLinearlyOnTheClock) {
     EXPECT_FLOAT_EQ(sink->lastOutput()[0], 1.0f);
 }
 
+TEST_F(AudioMixerTest, RampTurnsTheCurveRoundWhereItIs) {
+    const Handle voice = play(constant(1.0f, 48000), AudioMixer::kNoHandle, 1.0f, true);
+    const std::uint64_t c = mixer.clock();
+    mixer.addFadePoint(voice, c, 0.0f);
+    mixer.addFadePoint(voice, c + 1000, 1.0f);
+    advance(400);
+    // Half-way up it turns down: from 0.4 to silence over 600 frames, the later point gone.
+    ASSERT_TRUE(mixer.rampTo(voice, c + 1000, 0.0f));
+    const auto& out = advance(800);
+    for (size_t i = 0; i < 600; ++i)
+        ASSERT_NEAR(out[i * 2], 0.4f * (1.0f - (i + 1) / 600.0f), 1e-5f) << i;
+    EXPECT_FLOAT_EQ(out[700 * 2], 0.0f);
+    EXPECT_FALSE(mixer.rampTo(AudioMixer::kNoHandle, c, 1.0f));
+}
+
 TEST_F(AudioMixerTest, DelayWindowsPlaybackAndStopsAtItsEnd) {
     const Handle stopping = play(constant(1.0f, 48000));
     const std::uint64_t c = mixer.clock();

@@ -88,6 +88,9 @@ public:
     // A point of the fade curve on the clock; volume ramps linearly between points, is unity before the
     // first and holds the last one after it. It multiplies the plain volume.
     bool addFadePoint(Handle handle, std::uint64_t clock, float volume);
+    // Turns the fade curve round where it is now: the points after now go, and it ramps linearly from
+    // its present value to `volume` at `clock`. A cross-fade changed half-way does not jump.
+    bool rampTo(Handle handle, std::uint64_t clock, float volume);
     // Heard only from `start` (0: at once) until `end` (0: no end); at the end voices below stop when
     // `stopAtEnd`, otherwise they fall silent and wait.
     bool setDelay(Handle handle, std::uint64_t start, std::uint64_t end, bool stopAtEnd);
