@@ -123,6 +123,11 @@ void Lens3D::setPosition(const Vec2& position) {
     _dirty = true;
 }
 
+void Lens3D::startWithTarget(Node* target) {
+    Grid3DAction::startWithTarget(target);
+    _dirty = true;
+}
+
 void Lens3D::setLensEffect(float effect) {
     _lensEffect = effect;
     _dirty = true;

@@ -68,3 +68,23 @@ TEST_F(GridTest, LensCentreCanBeReadAndMoved) {
     EXPECT_GT(grid->getGrid()->getVertex(Vec2(7, 7)).z, 0.0f);
     EXPECT_EQ(grid->getGrid()->getVertex(Vec2(0, 0)).z, 0.0f);
 }
+
+TEST_F(GridTest, GridActionsKeepDeformingUnderRepeatForever) {
+    for (bool lens : {false, true}) {
+        SCOPED_TRACE(lens ? "lens" : "waves");
+        NodeGrid* grid = NodeGrid::create();
+        grid->addChild(checker());
+        scene->addChild(grid);
+        ActionInterval* effect =
+            lens ? static_cast<ActionInterval*>(Lens3D::create(0.1f, Size(10, 10), Vec2(40, 40), 30))
+                 : Waves3D::create(0.1f, Size(10, 10), 2, 40);
+        grid->runAction(RepeatForever::create(effect));
+        harness.step(2);
+        const float first = grid->getGrid()->getVertex(Vec2(3, 3)).z;
+        EXPECT_NE(first, 0.0f);
+        // Several rounds later the grid is still deformed.
+        harness.step(21);
+        EXPECT_NE(grid->getGrid()->getVertex(Vec2(3, 3)).z, 0.0f);
+        grid->removeFromParent();
+    }
+}

@@ -55,6 +55,8 @@ public:
     float getLensEffect() const { return _lensEffect; }
     void setLensEffect(float effect);
     void setConcave(bool concave) { _concave = concave; }
+    // A fresh start (as under a repeat) gets a flat grid: the lens is laid on it again.
+    void startWithTarget(Node* target) override;
     Lens3D* clone() const override;
     void update(float t) override;
 
