@@ -2,6 +2,7 @@
 
 #include "stage/nodes/ClippingNode.h"
 #include "stage/nodes/DrawNode.h"
+#include "stage/nodes/RenderTexture.h"
 #include "stage/nodes/Sprite.h"
 
 using namespace stage;
@@ -78,4 +79,23 @@ TEST_F(ClippingTest, NestedClippingIntersectsAndTheStencilMayMove) {
     outer->getStencil()->setPositionX(100); // opaque half now covers x 68..100
     expectColor(frameAt(90, 50), GREEN_PX);
     expectColor(harness.pixelAt(Vec2(40, 50)), BLACK_PX);
+}
+
+TEST_F(ClippingTest, ClipsInsideARenderTextureWithADepthStencilBuffer) {
+    // A snapshot of a page that holds a clipping node, as the menu backdrop takes it.
+    ClippingNode* clip = clipped(false);
+    RenderTexture* shot =
+        RenderTexture::create(128, 128, Texture2D::PixelFormat::RGB565, RenderTexture::DEPTH24_STENCIL8);
+    ASSERT_NE(shot, nullptr);
+    shot->beginWithClear(0, 0, 0, 1);
+    shot->visitInto(clip);
+    shot->end();
+    Image* image = shot->newImage();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->getPixel(40, 127 - 64) & 0xffffff00u, 0xff000000u);
+    EXPECT_EQ(image->getPixel(90, 127 - 64) & 0xffffff00u, 0u);
+    EXPECT_EQ(image->getPixel(40, 127 - 20) & 0xffffff00u, 0u);
+    // The pass leaves the screen's clipping as it was.
+    expectColor(frameAt(40, 64), RED_PX);
+    expectColor(harness.pixelAt(Vec2(90, 64)), BLACK_PX);
 }
