@@ -1,6 +1,8 @@
 #include "stage/actions/ActionInstant.h"
 #include "stage/actions/ActionInterval.h"
 #include "stage/core/Director.h"
+#include "stage/core/EventDispatcher.h"
+#include "stage/core/EventListener.h"
 #include "stage/nodes/DrawNode.h"
 #include "stage/nodes/Scene.h"
 #include "stage/testing/GLHarness.h"
@@ -96,6 +98,26 @@ TEST_F(TransitionTest, FadeShowsTheColourAtItsMidpointAndHandsOverTheLifecycle) 
     expectNear(at(64, 64), Color4B(0, 0, 255, 255));
     harness.stepSeconds(2.0);
     EXPECT_FALSE(outgoingFired); // its pending actions died with it
+}
+
+TEST_F(TransitionTest, NoTouchIsDispatchedWhileATransitionRuns) {
+    int began = 0;
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [&](Touch*, Event*) {
+        ++began;
+        return true;
+    };
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    dispatcher->addEventListenerWithFixedPriority(listener, 1);
+    Director::getInstance()->replaceScene(TransitionSlideInR::create(1.0f, blue));
+    harness.step(30);
+    harness.tap(Vec2(768, 1024));
+    EXPECT_EQ(began, 0);
+    harness.step(32);
+    ASSERT_EQ(Director::getInstance()->getRunningScene(), blue);
+    harness.tap(Vec2(768, 1024));
+    EXPECT_EQ(began, 1);
+    dispatcher->removeEventListener(listener);
 }
 
 TEST_F(TransitionTest, CrossFadeShowsBothScenes) {
