@@ -155,3 +155,37 @@ TEST_F(ParallaxParticleTest, PlistFileLoadsAndStopLetsLiveParticlesFinish) {
     system->resetSystem();
     EXPECT_TRUE(system->isActive());
 }
+
+TEST_F(ParallaxParticleTest, FreeParticlesStayInTheWorldAndRelativeOnesFollowTheEmittersParent) {
+    writePicture("dot.png", 8, 8, Color4B(255, 255, 255, 255));
+    ValueMap d = particleDefinition();
+    d["textureFileName"] = "dot.png";
+    d["maxParticles"] = 1;
+    d["speed"] = 0.0f;
+    d["angleVariance"] = 0.0f;
+    d["sourcePositionVariancex"] = 0.0f;
+    d["sourcePositionVariancey"] = 0.0f;
+    for (auto type : {ParticleSystem::PositionType::FREE, ParticleSystem::PositionType::RELATIVE}) {
+        const bool free = type == ParticleSystem::PositionType::FREE;
+        SCOPED_TRACE(free ? "free" : "relative");
+        Node* layer = Node::create();
+        scene->addChild(layer);
+        ParticleSystem* system = ParticleSystem::createWithDictionary(d, harness.resourceRoot());
+        ASSERT_NE(system, nullptr);
+        system->setPositionType(type);
+        system->setPosition(32, 64);
+        layer->addChild(system);
+        system->setEmissionRate(10);
+        system->update(0.15f); // one particle, born at (32, 64)
+        ASSERT_EQ(system->getParticleCount(), 1);
+        // The emitter moves away in its parent: the particle stays.
+        system->setPosition(96, 64);
+        expectColor(frameAt(32, 64), RED_PX);
+        expectColor(harness.pixelAt(Vec2(96, 64)), BLACK_PX);
+        // The parent moves down: a free particle stays, a relative one goes along.
+        layer->setPosition(0, -40);
+        expectColor(frameAt(32, free ? 64 : 24), RED_PX);
+        expectColor(harness.pixelAt(Vec2(32, free ? 24 : 64)), BLACK_PX);
+        layer->removeFromParent();
+    }
+}
