@@ -37,7 +37,13 @@ bool Image::initWithImageData(const uint8_t* data, std::size_t size) {
 bool Image::decode(const uint8_t* data, std::size_t size) {
     if (!data || size == 0 || size > 0x7fffffff) return false;
     int w = 0, h = 0, channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &channels, 4);
+    const int length = static_cast<int>(size);
+    if (!stbi_info_from_memory(data, length, &w, &h, &channels)) return false;
+    if (w > MAX_SIDE || h > MAX_SIDE || static_cast<long long>(w) * h > MAX_PIXELS) {
+        log("Image: %dx%d is too large", w, h);
+        return false;
+    }
+    stbi_uc* pixels = stbi_load_from_memory(data, length, &w, &h, &channels, 4);
     if (!pixels) return false;
     _width = w;
     _height = h;

@@ -33,6 +33,13 @@ TEST_F(TextureTest, PngDecodesPremultipliedAndJpegHasNoAlpha) {
     Image garbage;
     const uint8_t junk[5] = {1, 2, 3, 4, 5};
     EXPECT_FALSE(garbage.initWithImageData(junk, sizeof junk));
+    // Too wide: refused before decoding.
+    const int wide = Image::MAX_SIDE + 1;
+    std::vector<uint8_t> row(static_cast<size_t>(wide), 0);
+    ASSERT_TRUE(stbi_write_png((dir / "wide.png").c_str(), wide, 1, 1, row.data(), wide));
+    Image tooLarge;
+    EXPECT_FALSE(tooLarge.initWithImageFile((dir / "wide.png").string()));
+    EXPECT_EQ(tooLarge.getWidth(), 0);
     std::filesystem::remove_all(dir);
 }
 

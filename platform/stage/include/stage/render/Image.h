@@ -12,9 +12,13 @@ namespace stage {
 
 class Image : public Ref {
 public:
+    // Larger pictures are refused before decoding: a small file may declare a huge size.
+    static constexpr int MAX_SIDE = 16384;
+    static constexpr long long MAX_PIXELS = 64ll * 1024 * 1024;
+
     Image() = default;
 
-    // False (logged) when the file is missing or cannot be decoded.
+    // False (logged) when the file is missing, cannot be decoded or is larger than the limits.
     bool initWithImageFile(const std::string& fullPath);
     bool initWithImageData(const uint8_t* data, std::size_t size);
     // Copies width * height RGBA pixels.
