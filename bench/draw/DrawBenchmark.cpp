@@ -1,7 +1,7 @@
 // A page-like frame at 1536x2048: a full-screen background, 200 sprites of 4 textures, 2 labels,
 // one clipped group and one sprite with a custom program. Reports the batching (draw calls
 // against commands and state changes), the CPU time of visit + command building, and the time
-// of executing the frame on the GL driver.
+// of executing the frame on the GL driver, alone and with the visit.
 
 #include "stage/core/Director.h"
 #include "stage/nodes/ClippingNode.h"
@@ -19,6 +19,7 @@
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -132,3 +133,21 @@ static void BM_PageFrameOnDriver(benchmark::State& state) {
     reportBatching(state, renderer);
 }
 BENCHMARK(BM_PageFrameOnDriver)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The GL execution alone: the queue built by a visit, run on the driver until it is done.
+static void BM_PageExecutionOnDriver(benchmark::State& state) {
+    Page page = buildPage();
+    Renderer* renderer = page.harness->renderer();
+    for (auto _ : state) {
+        renderer->beginFrame();
+        page.scene->visit(renderer, Mat4::IDENTITY, 0);
+        glFinish();
+        const auto start = std::chrono::steady_clock::now();
+        renderer->render();
+        glFinish();
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    reportBatching(state, renderer);
+}
+BENCHMARK(BM_PageExecutionOnDriver)->Unit(benchmark::kMillisecond)->UseManualTime();
