@@ -5,6 +5,7 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -86,7 +87,15 @@ uint32_t Image::getPixel(int x, int y) const {
 }
 
 bool Image::saveToFile(const std::string& path, bool asRGB) const {
-    return savePNG(path, _pixels.data(), _width, _height, asRGB);
+    if (asRGB || !_premultiplied || !_hasAlpha) return savePNG(path, _pixels.data(), _width, _height, asRGB);
+    std::vector<uint8_t> straight(_pixels);
+    for (size_t i = 0; i + 3 < straight.size(); i += 4) {
+        const unsigned a = straight[i + 3];
+        if (a == 0 || a == 255) continue;
+        for (int c = 0; c < 3; ++c)
+            straight[i + c] = static_cast<uint8_t>(std::min(255u, (straight[i + c] * 255u + a / 2) / a));
+    }
+    return savePNG(path, straight.data(), _width, _height, false);
 }
 
 bool Image::savePNG(const std::string& path, const uint8_t* rgbaTopDown, int width, int height, bool asRGB) {

@@ -5,6 +5,8 @@
 #include "stage/nodes/Sprite.h"
 #include "stage/render/Renderer.h"
 
+#include <stb_image.h>
+
 using namespace stage;
 using namespace stage::test;
 
@@ -101,4 +103,24 @@ TEST_F(RenderTextureTest, NewContentStartsClearedAndStencilWorksInsideAPass) {
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->getPixel(3, 3) & 0xffffff00u, 0u);
     EXPECT_EQ(RenderTexture::create(0, 10), nullptr);
+}
+
+TEST_F(RenderTextureTest, SavedPngHoldsStraightAlpha) {
+    RenderTexture* rt = RenderTexture::create(8, 8);
+    DrawNode* half = DrawNode::create();
+    half->drawSolidRect(Vec2(0, 0), Vec2(8, 4), Color4F(1, 0, 0, 0.5f));
+    rt->begin();
+    rt->visitInto(half);
+    rt->end();
+    const std::string path = harness.writablePath() + "rt.png";
+    ASSERT_TRUE(rt->saveToFile(path));
+    int w = 0, h = 0, channels = 0;
+    unsigned char* png = stbi_load(path.c_str(), &w, &h, &channels, 4);
+    ASSERT_NE(png, nullptr);
+    EXPECT_EQ(w, 8);
+    const unsigned char* bottom = png + (7 * 8 + 2) * 4; // last row: the red half
+    EXPECT_NEAR(bottom[0], 255, 2);
+    EXPECT_NEAR(bottom[3], 128, 2);
+    EXPECT_EQ(png[3], 0); // the top row stayed clear
+    stbi_image_free(png);
 }

@@ -36,7 +36,8 @@ public:
     // RGBA at (x, y), y from the top; zeros outside.
     uint32_t getPixel(int x, int y) const;
 
-    // Writes PNG; with asRGB the alpha channel is dropped.
+    // Writes PNG, whose alpha is straight: premultiplied pixels are divided back. With asRGB the
+    // alpha channel is dropped.
     bool saveToFile(const std::string& path, bool asRGB = false) const;
     static bool savePNG(const std::string& path, const uint8_t* rgbaTopDown, int width, int height,
                         bool asRGB);
