@@ -87,8 +87,9 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32
 
     if (_alphaThreshold < 1.0f) {
         if (!_alphaTestState) {
-            Program* program =
-                ProgramCache::getInstance()->getProgram(stock::POSITION_TEXTURE_ALPHA_TEST_NO_MV);
+            // The variant with the model-view: right for stencils sent in their own space
+            // (skeletons) and for those in world space, whose model-view is the identity.
+            Program* program = ProgramCache::getInstance()->getProgram(stock::POSITION_TEXTURE_ALPHA_TEST);
             _alphaTestState = ProgramState::create(program);
             if (_alphaTestState) _alphaTestState->retain();
         }

@@ -4,11 +4,48 @@
 #include "stage/nodes/DrawNode.h"
 #include "stage/nodes/RenderTexture.h"
 #include "stage/nodes/Sprite.h"
+#include "stage/render/ProgramCache.h"
+#include "stage/render/RenderCommand.h"
+#include "stage/render/Renderer.h"
+#include "stage/render/StockPrograms.h"
 
 using namespace stage;
 using namespace stage::test;
 
 namespace {
+// A 64x64 textured quad sent in its own space with its model-view, as skeletons send theirs.
+class LocalQuad : public Node {
+public:
+    static LocalQuad* create(Texture2D* texture) {
+        auto* q = new LocalQuad();
+        q->init();
+        q->_texture = texture;
+        q->autorelease();
+        return q;
+    }
+    void draw(Renderer* renderer, const Mat4& transform, uint32_t) override {
+        const V3F_C4B_T2F v[4] = {{Vec3(0, 0, 0), Color4B::WHITE, {0, 1}},
+                                  {Vec3(64, 0, 0), Color4B::WHITE, {1, 1}},
+                                  {Vec3(0, 64, 0), Color4B::WHITE, {0, 0}},
+                                  {Vec3(64, 64, 0), Color4B::WHITE, {1, 0}}};
+        const uint16_t indices[6] = {0, 1, 2, 3, 2, 1};
+        TrianglesCommand command;
+        command.vertices = v;
+        command.vertexCount = 4;
+        command.indices = indices;
+        command.indexCount = 6;
+        command.texture = _texture.get();
+        command.programState =
+            getProgramState() ? getProgramState()
+                              : ProgramCache::getInstance()->getStockState(stock::POSITION_TEXTURE_COLOR);
+        command.modelView = transform;
+        renderer->addCommand(command);
+    }
+
+private:
+    RefPtr<Texture2D> _texture;
+};
+
 class ClippingTest : public DrawScene {
 protected:
     // A 64x64 stencil picture: opaque in its left half, transparent in the right half.
@@ -22,8 +59,8 @@ protected:
         s->setOpacity(0); // invisible, and still clips
         return s;
     }
-    ClippingNode* clipped(bool inverted) {
-        ClippingNode* clip = ClippingNode::create(halfStencil());
+    ClippingNode* clipped(bool inverted, Node* stencil = nullptr) {
+        ClippingNode* clip = ClippingNode::create(stencil ? stencil : halfStencil());
         clip->setAlphaThreshold(0);
         clip->setInverted(inverted);
         DrawNode* content = DrawNode::create();
@@ -79,6 +116,15 @@ TEST_F(ClippingTest, NestedClippingIntersectsAndTheStencilMayMove) {
     outer->getStencil()->setPositionX(100); // opaque half now covers x 68..100
     expectColor(frameAt(90, 50), GREEN_PX);
     expectColor(harness.pixelAt(Vec2(40, 50)), BLACK_PX);
+}
+
+TEST_F(ClippingTest, AStencilDrawnWithItsModelViewClipsWhereItIsDrawn) {
+    LocalQuad* stencil = LocalQuad::create(halfStencil()->getTexture());
+    stencil->setPosition(32, 32);
+    clipped(false, stencil);
+    expectColor(frameAt(40, 64), RED_PX);
+    expectColor(harness.pixelAt(Vec2(90, 64)), BLACK_PX);
+    expectColor(harness.pixelAt(Vec2(20, 20)), BLACK_PX);
 }
 
 TEST_F(ClippingTest, ClipsInsideARenderTextureWithADepthStencilBuffer) {
