@@ -137,22 +137,53 @@ TEST(Bookgen, FaultySourcesFailWithTheFileNamed) {
         const char* what;
         std::string sceneText;
         const char* message;
+        std::string atlas; // a skeleton atlas beside the scene, when the case needs one
     };
     const Case cases[] = {
         {"one picture in two sizes",
          scene(R"({ "class": "Sprite", "file": "ORV/assets/ipad/x.png", "size": [10, 10] },
                   { "class": "Sprite", "file": "ORV/assets/ipad/x.png", "size": [20, 10] })"),
-         "ORV/assets/ipad/x.png is 20x10 here but 10x10"},
-        {"malformed scene", "{ \"version\": 1, \"root\": { ", "cover_p1_ipad.csb"},
+         "ORV/assets/ipad/x.png is 20x10 here but 10x10",
+         {}},
+        {"malformed scene", "{ \"version\": 1, \"root\": { ", "cover_p1_ipad.csb", {}},
+        // Nothing is written beside the output folder.
+        {"a picture outside the root",
+         scene(R"({ "class": "Sprite", "file": "../outside.png", "size": [10, 10] })"),
+         "cover_p1_ipad.csb: ../outside.png lies outside the book's root",
+         {}},
+        {"a size far beyond any texture",
+         scene(R"({ "class": "Sprite", "file": "ORV/assets/ipad/huge.png", "size": [1e12, 10] })"),
+         "ORV/assets/ipad/huge.png is larger than 8192 pixels a side",
+         {}},
+        {"an atlas region beyond its page", scene(""), "region body does not lie inside page spine_x.png",
+         "\nspine_x.png\nsize: 64,64\nformat: RGBA8888\nbody\n  rotate: false\n  xy: 32, 0\n  size: 64, "
+         "64\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir temp;
         writeTinyBook(temp.path() / "src", c.sceneText);
+        if (!c.atlas.empty()) write(temp.path() / "src/Spines/x/spine_x.atlas", c.atlas);
         const GenRun run = bookgen(temp.path() / "src", temp.path() / "out", temp.path() / "log");
         EXPECT_NE(run.status, 0);
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        EXPECT_FALSE(fs::exists(temp.path() / "outside.png"));
     }
+}
+
+// A build without its font fails before making anything, so that no blank text image is taken as made.
+TEST(Bookgen, MissingFontFailsAndTheNextRunMakesTheTexts) {
+    TempDir temp;
+    const fs::path src = temp.path() / "src", out = temp.path() / "out";
+    writeTinyBook(src, scene(""));
+    const fs::path text = out / "Texts/ipad/cover/text_cover_ipad_p1_en.png";
+    GenRun run = bookgen(src, out, temp.path() / "log", "--font " + quote(temp.path() / "none.ttf"));
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find("none.ttf: the font cannot be read"), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(text));
+    run = bookgen(src, out, temp.path() / "log");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(fs::exists(text));
 }
 
 TEST(Bookgen, ResourceFoldersLandBesideTheBook) {

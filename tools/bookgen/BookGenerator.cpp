@@ -52,6 +52,11 @@ std::map<std::string, std::string> readState(const fs::path& file) {
 } // namespace
 
 bool BookGenerator::run(const Options& options, const BookPlan& plan, std::vector<std::string>& errors) {
+    // Without the font every text image would come out blank and, once in the state, stay blank.
+    if (!TextRenderer(options.fontPath).ok()) {
+        errors.push_back(options.fontPath + ": the font cannot be read");
+        return false;
+    }
     const fs::path out(options.outputDir);
     std::error_code ec;
     fs::create_directories(out, ec);
@@ -74,7 +79,8 @@ bool BookGenerator::run(const Options& options, const BookPlan& plan, std::vecto
         if (!o) errors.push_back(target.string() + ": cannot write");
     }
 
-    const uint64_t toolHash = fnv1a64(readFile(options.toolPath) + "|" + options.fontPath);
+    // A new generator binary or another font (a package update) makes every file again.
+    const uint64_t toolHash = fnv1a64(readFile(options.toolPath) + "|" + readFile(options.fontPath));
     std::vector<const Job*> todo;
     for (const Job& job : plan.jobs()) {
         const std::string hash = hex(fnv1a64(job.recipe, toolHash));
@@ -96,10 +102,8 @@ bool BookGenerator::run(const Options& options, const BookPlan& plan, std::vecto
 
     std::atomic<size_t> cursor{0};
     std::mutex errorLock;
-    std::atomic<bool> fontMissing{false};
     auto worker = [&] {
         TextRenderer text(options.fontPath);
-        if (!text.ok()) fontMissing = true;
         Artist artist(text);
         for (size_t i; (i = cursor.fetch_add(1)) < todo.size();) {
             const Job& job = *todo[i];
@@ -121,7 +125,6 @@ bool BookGenerator::run(const Options& options, const BookPlan& plan, std::vecto
         pool.emplace_back(worker);
     for (auto& t : pool)
         t.join();
-    if (fontMissing) errors.push_back(options.fontPath + ": the font cannot be read");
 
     // A failed file is left out of the state so that the next run tries it again.
     std::set<std::string> failed;

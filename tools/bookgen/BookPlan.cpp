@@ -19,6 +19,9 @@ namespace bookgen {
 
 namespace {
 
+// Wider or taller than any texture the engine draws: a typo in a size, not a picture to make.
+constexpr int maxPictureSide = 8192;
+
 uint32_t fnv1a(const std::string& s) {
     uint32_t h = 2166136261u;
     for (unsigned char c : s) {
@@ -46,6 +49,19 @@ bool isPicture(const std::string& path) {
 bool isSound(const std::string& path) {
     const std::string l = lower(path);
     return endsWith(l, ".ogg") || endsWith(l, ".mp3") || endsWith(l, ".wav");
+}
+
+// A generated file must land inside the book's root: no absolute path, no "..".
+bool insideRoot(const std::string& path) {
+    if (path.empty() || path[0] == '/') return false;
+    for (const fs::path& part : fs::path(path))
+        if (part == "..") return false;
+    return true;
+}
+
+// A node's size in whole pixels; out-of-range values stay out of range without overflowing.
+int pixels(double v) {
+    return static_cast<int>(std::clamp(v + 0.5, -1.0, maxPictureSide + 1.0));
 }
 
 std::string stem(const std::string& path) {
@@ -117,8 +133,8 @@ void collectPictures(const rapidjson::Value& v, int width, int height,
         auto size = v.FindMember("size");
         if (size != v.MemberEnd() && size->value.IsArray() && size->value.Size() == 2 &&
             size->value[0].IsNumber() && size->value[1].IsNumber()) {
-            width = static_cast<int>(size->value[0].GetDouble() + 0.5);
-            height = static_cast<int>(size->value[1].GetDouble() + 0.5);
+            width = pixels(size->value[0].GetDouble());
+            height = pixels(size->value[1].GetDouble());
         }
         for (auto m = v.MemberBegin(); m != v.MemberEnd(); ++m) {
             // A child's size must not leak into its parent's fields.
@@ -158,7 +174,7 @@ bool readSize(const rapidjson::Value& v, const char* key, int& w, int& h) {
         return false;
     w = m->value[0].GetInt();
     h = m->value[1].GetInt();
-    return w > 0 && h > 0;
+    return w > 0 && h > 0 && w <= maxPictureSide && h <= maxPictureSide;
 }
 
 std::vector<std::string> stringList(const rapidjson::Value& v) {
@@ -240,6 +256,10 @@ std::string BookPlan::chapterLabel(const std::string& chapter, const std::string
 void BookPlan::addJob(std::string path, std::string recipe,
                       std::function<bool(const std::string&, Artist&, std::string&)> make) {
     if (holds(path)) return; // a hand-made file wins over a stand-in
+    if (!insideRoot(path)) {
+        errors_.push_back(path + ": lies outside the book's root");
+        return;
+    }
     auto it = jobIndex_.find(path);
     if (it != jobIndex_.end()) {
         if (jobs_[it->second].recipe != recipe)
@@ -273,6 +293,15 @@ void BookPlan::addCardJob(const std::string& path, int width, int height, std::v
 
 void BookPlan::requestPicture(const std::string& path, int width, int height, const std::string& source) {
     if (holds(path)) return;
+    if (!insideRoot(path)) {
+        errors_.push_back(source + ": " + path + " lies outside the book's root");
+        return;
+    }
+    if (width > maxPictureSide || height > maxPictureSide) {
+        errors_.push_back(source + ": " + path + " is larger than " + std::to_string(maxPictureSide) +
+                          " pixels a side");
+        return;
+    }
     if (width <= 0 || height <= 0) {
         unsizedPictures_.emplace_back(path, source);
         return;
@@ -494,8 +523,17 @@ void BookPlan::planAtlas(const std::string& file) {
     auto flush = [&] {
         if (page.empty()) return;
         const std::string path = (dir.empty() ? "" : dir + "/") + page;
-        if (pageW <= 0 || pageH <= 0) {
-            errors_.push_back(file + ": page " + page + " has no size");
+        auto fits = [&](const Region& r) {
+            const int rw = r.rotate ? r.h : r.w, rh = r.rotate ? r.w : r.h;
+            return r.x >= 0 && r.y >= 0 && rw > 0 && rh > 0 && long{r.x} + rw <= pageW &&
+                   long{r.y} + rh <= pageH;
+        };
+        const auto outside = std::find_if_not(regions.begin(), regions.end(), fits);
+        if (pageW <= 0 || pageH <= 0 || pageW > maxPictureSide || pageH > maxPictureSide) {
+            errors_.push_back(file + ": page " + page + " has no size (or one over " +
+                              std::to_string(maxPictureSide) + " pixels a side)");
+        } else if (outside != regions.end()) {
+            errors_.push_back(file + ": region " + outside->name + " does not lie inside page " + page);
         } else if (!holds(path)) {
             std::string recipe = "atlas|" + std::to_string(pageW) + "x" + std::to_string(pageH);
             for (const Region& r : regions)
