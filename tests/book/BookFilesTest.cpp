@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -239,6 +240,46 @@ TEST(BookPages, TextAndDialogImagesInEveryLanguage) {
     EXPECT_TRUE(exists("Texts/text_00notFound_ipad.png"));
 }
 
+// A text image is drawn over the page at the visible width: white lettering on a transparent picture.
+// The credit roll's text is taller than the screen, since it rises through it.
+TEST(BookPages, TextImagesAreWhiteOnTransparentAtTheVisibleWidth) {
+    const std::map<std::string, std::pair<int, int>> screen{{"ipad", {1536, 2048}}, {"iphone", {640, 1136}}};
+    for (const std::string device : {"ipad", "iphone"}) {
+        const auto [width, height] = screen.at(device);
+        std::set<std::string> looked; // one page of every chapter, pixel by pixel
+        for (const Page& page : pagesOf(device)) {
+            const std::string cls = sceneRoot(page.scene).cls;
+            if (!hasText(device, cls)) continue;
+            for (const std::string& lang : languages) {
+                const std::string text = "Texts/" + device + "/" + page.chapter + "/text_" + page.chapter +
+                                         "_" + device + "_p" + std::to_string(page.page) + "_" + lang +
+                                         ".png";
+                SCOPED_TRACE(text);
+                int w = 0, h = 0, n = 0;
+                ASSERT_TRUE(stbi_info(path(text).c_str(), &w, &h, &n));
+                EXPECT_EQ(w, width);
+                if (cls == "credits_p1")
+                    EXPECT_GT(h, height);
+                else
+                    EXPECT_LT(h, height);
+                if (!looked.insert(page.chapter + lang).second) continue;
+                unsigned char* px = stbi_load(path(text).c_str(), &w, &h, &n, 4);
+                ASSERT_NE(px, nullptr);
+                size_t opaque = 0, coloured = 0;
+                for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i) {
+                    const unsigned char* p = px + i * 4;
+                    opaque += p[3] == 255;
+                    coloured += p[3] > 0 && (p[0] < 250 || p[1] < 250 || p[2] < 250);
+                }
+                EXPECT_EQ(px[3], 0) << "the corner is transparent";
+                EXPECT_GT(opaque, 0u) << "the lettering is there";
+                EXPECT_EQ(coloured, 0u) << "no pixel is other than white";
+                stbi_image_free(px);
+            }
+        }
+    }
+}
+
 TEST(BookPages, MenuPicturesOfEveryPageAndChapter) {
     std::set<std::pair<int, int>> chapterSizes;
     for (const std::string device : {"ipad", "iphone"}) {
@@ -327,6 +368,12 @@ TEST(BookFiles, EveryFileDecodes) {
                 const double seconds =
                     info.samplerate ? static_cast<double>(info.frames) / info.samplerate : 0;
                 const bool loop = ext == ".ogg";
+                // The container follows the name: the audio layer picks its decoder by the extension.
+                const int container = info.format & SF_FORMAT_TYPEMASK;
+                if (container != (ext == ".mp3"   ? SF_FORMAT_MPEG
+                                  : ext == ".ogg" ? SF_FORMAT_OGG
+                                                  : SF_FORMAT_WAV))
+                    fault(p, "is not the format its extension names");
                 if (got <= 0) fault(p, "no samples");
                 // One-shots stay under a second and a half (MP3 pads a few frames); loops last seconds.
                 else if (loop ? (seconds < 1.9 || seconds > 4.1) : (seconds <= 0 || seconds > 1.5))
@@ -355,6 +402,31 @@ TEST(BookFiles, EveryFileDecodes) {
     std::sort(faults.begin(), faults.end());
     for (const std::string& f : faults)
         ADD_FAILURE() << f;
+}
+
+// A loop's last sample leads into its first as smoothly as any two neighbours inside it.
+TEST(BookFiles, LoopsAreSeamless) {
+    int loops = 0;
+    for (const auto& e : fs::recursive_directory_iterator(bookDir())) {
+        if (lowerExt(e.path()) != ".ogg") continue;
+        SCOPED_TRACE(fs::relative(e.path(), bookDir()).string());
+        ++loops;
+        SF_INFO info{};
+        SNDFILE* f = sf_open(e.path().c_str(), SFM_READ, &info);
+        ASSERT_NE(f, nullptr);
+        std::vector<float> frames(static_cast<size_t>(info.frames) * info.channels);
+        const sf_count_t got = sf_readf_float(f, frames.data(), info.frames);
+        sf_close(f);
+        ASSERT_GT(got, 2);
+        for (int c = 0; c < info.channels; ++c) {
+            auto at = [&](sf_count_t i) { return frames[static_cast<size_t>(i) * info.channels + c]; };
+            float step = 0;
+            for (sf_count_t i = 1; i < got; ++i)
+                step = std::max(step, std::fabs(at(i) - at(i - 1)));
+            EXPECT_LE(std::fabs(at(0) - at(got - 1)), step * 1.5f + 0.01f) << "channel " << c;
+        }
+    }
+    EXPECT_GT(loops, 10);
 }
 
 // Scene files, the bank and particle definitions name only files that the book holds.

@@ -83,6 +83,50 @@ TEST(BookDescription, ChaptersPagesAndSettings) {
     }
 }
 
+// The music of every page, one digit a page: "Audio" (the "track" value) and, for amontillado, the
+// "TrackNumber" of its layer. Amontillado 18-23 (phone 21-32) keep the chained layer 6 that page 17 turns
+// on, since the manager sets the layer again at every page.
+TEST(BookDescription, MusicOfEveryPage) {
+    auto times = [](char c, int n) { return std::string(static_cast<size_t>(n), c); };
+    const std::map<std::string, std::map<std::string, std::pair<std::string, std::string>>> expected{
+        {"ipad",
+         {{"cover", {"11", "00"}},
+          {"alone", {"22222", "00000"}},
+          {"dorado", {"33333", "00000"}},
+          {"amontillado", {times('4', 7) + times('5', 16) + "6", "111111122223333346666667"}},
+          {"valdemar", {times('7', 26) + "8", times('0', 27)}},
+          {"credits", {"11", "00"}},
+          {"sketchbook", {times('9', 16), times('0', 16)}}}},
+        {"iphone",
+         {{"cover", {"11", "00"}},
+          {"alone", {"22222", "00000"}},
+          {"dorado", {"33333", "00000"}},
+          {"amontillado",
+           {times('4', 9) + times('5', 23) + "6", times('1', 9) + "2222333333" + "4" + times('6', 12) + "7"}},
+          {"valdemar", {times('7', 43) + "8", times('0', 44)}},
+          {"credits", {"11", "00"}},
+          {"sketchbook", {times('9', 16), times('0', 16)}}}},
+    };
+    for (const std::string& device : devices) {
+        PlistFile desc("Plist/BookModel-" + device + ".plist");
+        plist_t chapters = item(desc.root(), "Chapters");
+        for (uint32_t c = 0; c < count(chapters); ++c) {
+            plist_t chapter = plist_array_get_item(chapters, c);
+            const std::string name = plistString(item(chapter, "ChapterName"));
+            std::string audio, layer;
+            plist_t pages = item(chapter, "Pages");
+            for (uint32_t p = 0; p < count(pages); ++p) {
+                plist_t page = plist_array_get_item(pages, p);
+                audio += std::to_string(integer(item(page, "Audio")));
+                layer += std::to_string(static_cast<long>(real(item(page, "TrackNumber"))));
+            }
+            const auto& want = expected.at(device).at(name);
+            EXPECT_EQ(audio, want.first) << device << " " << name << " \"Audio\"";
+            EXPECT_EQ(layer, want.second) << device << " " << name << " \"TrackNumber\"";
+        }
+    }
+}
+
 TEST(BookDescription, PageCountsPerDevice) {
     EXPECT_EQ(pagesOf("ipad").size(), 81u);
     EXPECT_EQ(pagesOf("iphone").size(), 107u);

@@ -4,6 +4,7 @@
 #include "BookReader.h"
 
 #include <gtest/gtest.h>
+#include <stb_image.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -115,7 +116,10 @@ TEST(Bookgen, RedoesOnlyWhatChangedAndDropsWhatIsGone) {
     writeTinyBook(src, scene(sprite + "," + prop));
     GenRun run = bookgen(src, out, temp.path() / "log");
     ASSERT_EQ(run.status, 0) << run.output;
-    ASSERT_TRUE(fs::exists(out / "ORV/assets/ipad/cover/p1/prop.png"));
+    // A stand-in has the size of the node that names it.
+    int w = 0, h = 0, n = 0;
+    ASSERT_TRUE(stbi_info((out / "ORV/assets/ipad/cover/p1/prop.png").c_str(), &w, &h, &n));
+    EXPECT_EQ(std::make_pair(w, h), std::make_pair(100, 50));
     EXPECT_TRUE(fs::exists(out / "Texts/ipad/cover/text_cover_ipad_p1_en.png"));
     EXPECT_TRUE(fs::exists(out / "Menu/Miniaturas/mini_cover_p1_ipad.jpg"));
 
