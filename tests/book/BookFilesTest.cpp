@@ -404,6 +404,17 @@ TEST(BookFiles, EveryFileDecodes) {
         ADD_FAILURE() << f;
 }
 
+// The committed sources are text: every picture, sound and video is generated in the build tree.
+TEST(BookFiles, SourcesAreTextOnly) {
+    const std::set<std::string> kinds{".plist", ".csb", ".json", ".atlas", ".bank", ".txt", ".md"};
+    for (const auto& e : fs::recursive_directory_iterator(ORV_BOOK_SOURCE_DIR)) {
+        if (!e.is_regular_file()) continue;
+        const std::string rel = fs::relative(e.path(), ORV_BOOK_SOURCE_DIR).string();
+        EXPECT_TRUE(kinds.count(lowerExt(e.path()))) << rel;
+        EXPECT_EQ(readFile(e.path().string()).find('\0'), std::string::npos) << rel << " holds binary data";
+    }
+}
+
 // A loop's last sample leads into its first as smoothly as any two neighbours inside it.
 TEST(BookFiles, LoopsAreSeamless) {
     int loops = 0;
