@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -467,6 +468,38 @@ TEST(BookFiles, ReferencedFilesExist) {
         EXPECT_FALSE(texture.empty()) << rel;
         EXPECT_TRUE(exists("Particles/" + texture)) << rel << " names " << texture;
     }
+}
+
+// A scratch layer's canvas takes the revealed picture's size and covers the layer from its origin, so
+// the revealed and the cover picture (children 0 and 1) lie at the layer's centre, at the layer's size.
+TEST(BookPages, ScratchPicturesFillTheirLayer) {
+    int layers = 0;
+    std::function<void(const rapidjson::Value&, const std::string&)> visit = [&](const rapidjson::Value& node,
+                                                                                 const std::string& scene) {
+        auto children = node.FindMember("children");
+        if (children == node.MemberEnd()) return;
+        if (std::string(node["class"].GetString()) == "ORVScratch") {
+            ++layers;
+            const auto& size = node["size"];
+            ASSERT_GE(children->value.Size(), 2u) << scene;
+            for (unsigned i = 0; i < 2; ++i) {
+                const auto& picture = children->value[i];
+                SCOPED_TRACE(scene + ": " + picture["name"].GetString());
+                EXPECT_NEAR(picture["position"][0].GetDouble(), size[0].GetDouble() / 2, 0.5);
+                EXPECT_NEAR(picture["position"][1].GetDouble(), size[1].GetDouble() / 2, 0.5);
+                EXPECT_EQ(picture["size"], size);
+            }
+        }
+        for (const auto& child : children->value.GetArray())
+            visit(child, scene);
+    };
+    for (const std::string device : {"ipad", "iphone"})
+        for (const Page& page : pagesOf(device)) {
+            rapidjson::Document doc;
+            doc.Parse(readFile(path(page.scene)).c_str());
+            visit(doc["root"], page.scene);
+        }
+    EXPECT_GE(layers, 30);
 }
 
 // Several pages compare an unconverted touch with a box in the parent's space, so the full-screen
