@@ -6,6 +6,7 @@
 #include "Menu/ORVMenuScene.h"
 #include "Model/ORVCurrentBook.h"
 #include "Native/ORVPlugins.h"
+#include "Pages/ORVAdPage.h"
 #include "Pages/ORVPage.h"
 #include "Pages/ORVPageControls.h"
 #include "Pages/ScenesDeclarations.h"
@@ -150,6 +151,21 @@ Scene* ORVManager::loadSceneNamed(const std::string& path) {
     return currentScene;
 }
 
+void ORVManager::showEmptyScene() {
+    // No page enters here, so turning and swiping are allowed at once; the controls then address
+    // the manager itself.
+    Scene* empty = Scene::create();
+    currentScene = empty;
+    currentPageNode = nullptr;
+    pageControls = ORVPageControls::create();
+    if (pageControls) {
+        pageControls->setCanSwipe(true);
+        empty->addChild(pageControls);
+    }
+    canTurnPage = true;
+    Director::getInstance()->replaceScene(empty);
+}
+
 float ORVManager::pageTurnDuration() const {
     return isIpad() ? 1.0f : 0.8f;
 }
@@ -159,14 +175,7 @@ void ORVManager::replaceWithPageScene(Scene* scene, int direction, bool turnSoun
     if (!scene) {
         // Nothing to show: stay on the running page and let the reader turn again.
         canTurnPage = true;
-        if (!director->getRunningScene()) {
-            Scene* empty = Scene::create();
-            currentScene = empty;
-            currentPageNode = nullptr;
-            pageControls = ORVPageControls::create();
-            if (pageControls) empty->addChild(pageControls);
-            director->replaceScene(empty);
-        }
+        if (!director->getRunningScene()) showEmptyScene();
         return;
     }
     Scene* transition = nullptr;
@@ -208,24 +217,31 @@ void ORVManager::startupPage() {
     const std::string path = pathForSceneOfPage();
     Director* director = Director::getInstance();
     ORVInAppCampaignManager* campaign = ORVInAppCampaignManager::existingInstance();
+    bool campaignShown = false;
     if (campaign && campaign->canShowCampaign()) {
         campaign->setCampaignHasBeenShown(true);
+        const bool first = firstLoad;
         Scene* scene =
             loadSceneNamed(isIpad() ? "ORV/utils/ORVAdPageIpad.csb" : "ORV/utils/ORVAdPageIphone.csb");
-        if (scene) {
+        // Without its own page (a broken scene file gives the not-found page, which has no way
+        // out once the controls are gone) the campaign is skipped and the book shown.
+        if (scene && dynamic_cast<ORVAdPage*>(currentPageNode)) {
             director->replaceScene(scene);
             // The campaign page has no arrows and no swipe.
             if (pageControls) pageControls->removeFromParentAndCleanup(true);
             pageControls = nullptr;
+            campaignShown = true;
         } else {
-            replaceWithPageScene(nullptr, 0, false);
+            log("ORVManager: the campaign page could not be loaded; showing the book");
+            firstLoad = first;
         }
-    } else {
+    }
+    if (!campaignShown) {
         Scene* scene = loadSceneNamed(path);
         if (scene)
             director->replaceScene(TransitionFade::create(1.5f, scene, Color3B::BLACK));
         else
-            replaceWithPageScene(nullptr, 0, false);
+            showEmptyScene(); // the intro must go even so
         showFirstRunAlerts();
         if (model) model->setCounterSession(model->getCounterSession() + 1);
         ORVInAppCampaignManager::destroyInstance();

@@ -86,6 +86,8 @@ private:
     // The scene of the page to show, the not-found page when it fails, or null when even that fails.
     void replaceWithPageScene(stage::Scene* scene, int direction, bool turnSound);
     float pageTurnDuration() const;
+    // When not even the not-found page can be built at start: a scene with the page controls only.
+    void showEmptyScene();
 
     static ORVManager* m_mySingleton;
 };

@@ -54,7 +54,11 @@ void ORVPageControls::createButtons() {
             case Widget::TouchEventType::ENDED:
                 button->setOpacity(0);
                 targetPage = currentPage();
-                if (targetPage) forward ? targetPage->turnForwardPage() : targetPage->turnBackPage();
+                if (targetPage)
+                    forward ? targetPage->turnForwardPage() : targetPage->turnBackPage();
+                else if (ORVManager* manager = ORVManager::existingInstance())
+                    // A scene without a page (nothing could be loaded): the manager turns.
+                    forward ? manager->turnForwardPage() : manager->turnBackPage();
                 break;
             case Widget::TouchEventType::CANCELED:
                 button->setOpacity(0);
@@ -70,7 +74,10 @@ void ORVPageControls::createButtons() {
         menuButton->addTouchEventListener([this](Ref*, Widget::TouchEventType type) {
             if (type != Widget::TouchEventType::ENDED) return;
             targetPage = currentPage();
-            if (targetPage) targetPage->showMenu();
+            if (targetPage)
+                targetPage->showMenu();
+            else if (ORVManager* manager = ORVManager::existingInstance())
+                manager->showMenu();
         });
     }
     if (root) addChild(root);

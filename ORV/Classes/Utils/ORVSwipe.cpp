@@ -31,10 +31,10 @@ void ORVSwipe::onTouchEnded(stage::Touch*, stage::Event*) {
     if (static_cast<double>(stage::Clock::nowMilliseconds()) - startTime >= 500.0) return;
     const double distance = startX - lastX;
     const double width = stage::Director::getInstance()->getVisibleSize().width;
+    // Without a page (nothing could be loaded) the manager turns itself.
     auto* page = dynamic_cast<ORVPage*>(manager->currentPageNode);
-    if (!page) return;
     if (distance > width * share)
-        page->turnForwardPage();
+        page ? page->turnForwardPage() : manager->turnForwardPage();
     else if (distance < -(width * share))
-        page->turnBackPage();
+        page ? page->turnBackPage() : manager->turnBackPage();
 }

@@ -4,8 +4,10 @@
 #include "Pages/ORVNotFoundPage.h"
 #include "Pages/ORVPageControls.h"
 #include "Pages/ORVTextPage.h"
+#include "Pages/ORVVideoIntro.h"
 #include "java/NativeAlertQueue.h"
 #include "stage/core/Director.h"
+#include "stage/io/FileUtils.h"
 #include "stage/io/UserDefault.h"
 #include "stage/media/AudioMixer.h"
 #include "stage/media/SimpleAudio.h"
@@ -14,6 +16,12 @@
 #include "stage/ui/Button.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <unistd.h>
 
 using namespace stage;
 using orvtest::BookHarness;
@@ -27,15 +35,48 @@ Scene* running() {
 std::size_t turnSoundsPlaying() {
     return AudioMixer::shared().voicesIn(SimpleAudio::getInstance()->group()).size();
 }
+
+// Files laid over the demo book, found before the book's own; gone with the object.
+class Overlay {
+public:
+    explicit Overlay(const std::map<std::string, std::string>& files)
+        : _root(std::filesystem::temp_directory_path() / ("orv-overlay-" + std::to_string(getpid()))) {
+        std::filesystem::remove_all(_root);
+        for (const auto& [relative, content] : files) {
+            std::filesystem::create_directories((_root / relative).parent_path());
+            std::ofstream(_root / relative, std::ios::binary) << content;
+        }
+        FileUtils* utils = FileUtils::getInstance();
+        utils->addSearchPath(utils->getDefaultResourceRootPath(), true);
+        utils->setDefaultResourceRootPath(_root.string() + "/");
+        utils->purgeCachedEntries();
+    }
+    ~Overlay() { std::filesystem::remove_all(_root); }
+
+private:
+    std::filesystem::path _root;
+};
+
+std::string bookFile(const std::string& relative) {
+    std::ifstream in(orvtest::demoBookPath() + "/" + relative, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+const char* const BROKEN = "not a scene file";
 } // namespace
 
 TEST(PageManager, FirstStartShowsTheCoverAndTurnsAcrossChapterEnds) {
     BookHarness book;
     EXPECT_EQ(book.position(), "cover 1");
     ASSERT_NE(book.page(), nullptr);
+    // The run's first scene comes out of black; later ones do not.
+    EXPECT_NE(book.manager()->getCurrentScene()->getChildByName("black"), nullptr);
     book.swipeLeft();
     ASSERT_TRUE(book.waitForPage());
     EXPECT_EQ(book.position(), "cover 2");
+    EXPECT_EQ(book.manager()->getCurrentScene()->getChildByName("black"), nullptr);
     book.swipeLeft(); // last page of "cover": first page of the next chapter
     ASSERT_TRUE(book.waitForPage());
     EXPECT_EQ(book.position(), "alone 1");
@@ -251,4 +292,53 @@ TEST(PageManager, TheLogBlocksReadLineForLine) {
     for (std::size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(strip(lines[static_cast<std::size_t>(at) - 1 + i]), strip(expected[i])) << i;
     EXPECT_NE(book.logs().indexOf("ORVManager created"), -1);
+}
+
+TEST(PageManager, ARootThatIsNotAPageShowsTheNotFoundPage) {
+    BookHarness book;
+    ORVManager* m = book.manager();
+    Overlay overlay(
+        {{"ORV/escenas/ipad/cover/cover_p2_ipad.csb", bookFile("ORV/ui/buttons/buttons_ipad.csb")}});
+    m->turnForwardPage();
+    ASSERT_TRUE(book.waitForPage());
+    EXPECT_EQ(book.position(), "cover 2");
+    EXPECT_NE(dynamic_cast<ORVNotFoundPage*>(m->currentPageNode), nullptr);
+    EXPECT_TRUE(book.logs().contains("is not a page"));
+}
+
+TEST(PageManager, WhenEvenTheNotFoundPageFailsThePageStaysAndTurningGoesOn) {
+    BookHarness book;
+    ORVManager* m = book.manager();
+    Overlay overlay(
+        {{"ORV/escenas/ipad/cover/cover_p2_ipad.csb", BROKEN}, {"ORV/escenas/NotFoundPage.csb", BROKEN}});
+    Scene* before = running();
+    Node* page = m->currentPageNode;
+    m->turnForwardPage();
+    book.step(5);
+    EXPECT_TRUE(book.logs().contains("neither"));
+    EXPECT_EQ(running(), before);
+    EXPECT_EQ(m->currentPageNode, page);
+    EXPECT_TRUE(m->canTurnPage);
+    m->turnForwardPage();
+    ASSERT_TRUE(book.waitForPage());
+    EXPECT_EQ(book.position(), "alone 1");
+}
+
+TEST(PageManager, WhenNothingCanBeShownAtStartThePageControlsStillTurn) {
+    BookHarness book(BookOptions{.open = false});
+    Overlay overlay(
+        {{"ORV/escenas/ipad/cover/cover_p1_ipad.csb", BROKEN}, {"ORV/escenas/NotFoundPage.csb", BROKEN}});
+    book.launch();
+    auto* intro = dynamic_cast<ORVVideoIntro*>(running()->getChildren().front());
+    ASSERT_NE(intro, nullptr);
+    intro->videoEventCallback(intro->player, VideoPlayer::EventType::COMPLETED);
+    book.harness().stepSeconds(1);
+    ORVManager* m = book.manager();
+    EXPECT_EQ(dynamic_cast<ORVVideoIntro*>(running()->getChildren().front()), nullptr) << "the intro is gone";
+    ASSERT_NE(m->pageControls, nullptr);
+    EXPECT_EQ(m->pageControls->getParent(), running());
+    EXPECT_TRUE(m->canTurnPage);
+    book.swipeLeft();
+    ASSERT_TRUE(book.waitForPage());
+    EXPECT_EQ(book.position(), "cover 2");
 }

@@ -1,12 +1,16 @@
 #include "Managers/ORVInAppCampaignManager.h"
 #include "PageFixture.h"
 #include "Pages/ORVAdPage.h"
+#include "Pages/ORVNotFoundPage.h"
+#include "Pages/ORVTextPage.h"
+#include "stage/io/FileUtils.h"
 #include "stage/io/UserDefault.h"
 #include "stage/nodes/Sprite.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 using stage::Vec2;
 namespace fs = std::filesystem;
@@ -58,6 +62,8 @@ TEST(ORVAdPage, TheFirstTapOpensTheLinkTheSecondGoesOnToTheBookOnce) {
     ORVAdPage* page = startOnCampaignPage(run);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(run.manager()->pageControls, nullptr) << "the campaign page has no arrows and no swipe";
+    // The black cover of the run's start goes with the campaign page, not again with the book.
+    EXPECT_NE(run.manager()->getCurrentScene()->getChildByName("black"), nullptr);
 
     stage::Node* placeholder = page->getChildByName("PH");
     ASSERT_NE(placeholder, nullptr);
@@ -73,6 +79,7 @@ TEST(ORVAdPage, TheFirstTapOpensTheLinkTheSecondGoesOnToTheBookOnce) {
     page->onTouchBegan(nullptr, nullptr);
     run.h.stepSeconds(2.0);
     EXPECT_NE(run.manager()->currentPageNode, page);
+    EXPECT_EQ(run.manager()->getCurrentScene()->getChildByName("black"), nullptr);
     EXPECT_EQ(ORVInAppCampaignManager::existingInstance(), nullptr);
     EXPECT_EQ(run.h.logs().count("destruido app campaign manager"), 1u);
     EXPECT_EQ(sessionsAfter(run), sessions + 1);
@@ -107,4 +114,31 @@ TEST(ORVAdPage, AMissingPictureShowsNothingAndThePageStillWorks) {
     run.h.stepSeconds(2.0);
     EXPECT_EQ(run.h.openedURLs().size(), 1u);
     EXPECT_EQ(ORVInAppCampaignManager::existingInstance(), nullptr);
+}
+
+TEST(ORVAdPage, ABrokenCampaignSceneGoesOnToTheBook) {
+    orvtest::BookRun run;
+    holdCampaign(run, true);
+    serveHeldCampaign(run);
+    // A broken campaign scene file, found before the book's own.
+    const std::string front = run.h.writablePath() + "broken/";
+    fs::create_directories(front + "ORV/utils");
+    std::ofstream(front + "ORV/utils/ORVAdPageIpad.csb") << "not a scene file";
+    auto* files = stage::FileUtils::getInstance();
+    files->addSearchPath(files->getDefaultResourceRootPath(), true);
+    files->setDefaultResourceRootPath(front);
+    files->purgeCachedEntries();
+    const int sessions = sessionsAfter(run);
+
+    EXPECT_EQ(startOnCampaignPage(run), nullptr);
+    EXPECT_TRUE(run.h.logs().contains("the campaign page could not be loaded"));
+    run.h.stepSeconds(2.0);
+    ORVManager* manager = run.manager();
+    EXPECT_NE(dynamic_cast<ORVTextPage*>(manager->currentPageNode), nullptr);
+    EXPECT_EQ(dynamic_cast<ORVNotFoundPage*>(manager->currentPageNode), nullptr);
+    EXPECT_NE(manager->pageControls, nullptr) << "the book can be turned";
+    // The first scene shown still gets the black cover of the run's start.
+    EXPECT_NE(manager->getCurrentScene()->getChildByName("black"), nullptr);
+    EXPECT_EQ(ORVInAppCampaignManager::existingInstance(), nullptr);
+    EXPECT_EQ(sessionsAfter(run), sessions + 1);
 }
