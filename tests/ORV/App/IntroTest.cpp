@@ -2,9 +2,13 @@
 #include "Managers/ORVManager.h"
 #include "Pages/ORVVideoIntro.h"
 #include "stage/core/Director.h"
+#include "stage/io/FileUtils.h"
 #include "stage/nodes/Scene.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
 
 using namespace stage;
 using orvtest::BookHarness;
@@ -53,4 +57,44 @@ TEST(Intro, PausingTheVideoHoldsTheIntroUntilItsTimeOut) {
     ASSERT_TRUE(book.waitForPage(10));
     book.harness().stepSeconds(10);
     EXPECT_EQ(book.logs().count("destruido app campaign manager"), 1u);
+}
+
+TEST(Intro, AnErrorEventStartsTheBookOnceAndOtherEventsDoNot) {
+    BookHarness book(BookOptions{.open = false});
+    book.launch();
+    ORVVideoIntro* video = intro();
+    ASSERT_NE(video, nullptr);
+    for (auto event :
+         {VideoPlayer::EventType::PLAYING, VideoPlayer::EventType::PAUSED, VideoPlayer::EventType::STOPPED})
+        video->videoEventCallback(video->player, event);
+    book.step(3);
+    EXPECT_EQ(book.manager()->currentPageNode, nullptr);
+
+    video->videoEventCallback(video->player, VideoPlayer::EventType::ERROR);
+    // A completion reported after the error does not start the book a second time.
+    video->videoEventCallback(video->player, VideoPlayer::EventType::COMPLETED);
+    ASSERT_TRUE(book.waitForPage(3));
+    book.harness().stepSeconds(40); // past the time-out
+    EXPECT_EQ(book.logs().count("destruido app campaign manager"), 1u);
+    EXPECT_EQ(book.position(), "cover 1");
+}
+
+TEST(Intro, WithoutTheVideoFileTheBookStartsAtOnce) {
+    namespace fs = std::filesystem;
+    // The demo book without its Video folder.
+    const fs::path root = fs::temp_directory_path() / ("orv-no-video-" + std::to_string(getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    for (const auto& entry : fs::directory_iterator(orvtest::demoBookPath()))
+        if (entry.path().filename() != "Video")
+            fs::create_symlink(fs::absolute(entry.path()), root / entry.path().filename());
+    BookHarness book(BookOptions{.open = false});
+    FileUtils::getInstance()->setDefaultResourceRootPath(root.string() + "/");
+    FileUtils::getInstance()->purgeCachedEntries();
+    book.launch();
+    EXPECT_TRUE(book.logs().contains("no intro video"));
+    ASSERT_TRUE(book.waitForPage(3));
+    EXPECT_EQ(book.position(), "cover 1");
+    EXPECT_EQ(book.logs().count("destruido app campaign manager"), 1u);
+    fs::remove_all(root);
 }

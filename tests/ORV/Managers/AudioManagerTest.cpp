@@ -76,6 +76,20 @@ TEST(AudioManager, APendingChangeFollowsTheEndOfTheFade) {
     EXPECT_FALSE(a->changePending);
 }
 
+TEST(AudioManager, APageTurnCancelsAFadeOutAndItsPendingChange) {
+    BookHarness book;
+    ORVAudioManager* a = audio();
+    a->fadeOutMusicWithDurationAndChangeMusicTo(4.0f, "track", 7);
+    book.harness().stepSeconds(0.5);
+    book.manager()->turnForwardPage();
+    ASSERT_TRUE(book.waitForPage());
+    EXPECT_FALSE(a->changePending);
+    book.harness().stepSeconds(5);
+    EXPECT_FLOAT_EQ(a->getParameterValue("track"),
+                    static_cast<float>(book.manager()->model->getCurrentAudio()));
+    EXPECT_FLOAT_EQ(a->getMusicVolume(), 1.0f) << "the new page faded the music in again";
+}
+
 TEST(AudioManager, WhileMutedAFadeStandsAndAPendingChangeHappensAtOnce) {
     BookHarness book;
     ORVAudioManager* a = audio();
