@@ -19,6 +19,12 @@ std::string alertAnswer;
 
 void ORVHostServices::install(bool headless, const std::string& answerAlerts) {
     alertAnswer = answerAlerts;
+    // A run without a window starts no browser: the link it would open is logged.
+    if (headless)
+        stage::Application::setURLOpener([](const std::string& url) {
+            stage::log("orv-book: opening %s", url.c_str());
+            return true;
+        });
     // In a window the alerts are drawn over the book, and hiding and showing the window suspends
     // and resumes the book's audio.
     if (!headless) {
@@ -27,10 +33,12 @@ void ORVHostServices::install(bool headless, const std::string& answerAlerts) {
         // The application's background and foreground hooks follow the window too.
         stage::EventDispatcher* events = stage::Director::getInstance()->getEventDispatcher();
         events->addCustomEventListener(stage::WindowGLView::EVENT_WINDOW_HIDDEN, [](stage::EventCustom*) {
-            if (stage::Application* app = stage::Application::getInstance()) app->applicationDidEnterBackground();
+            if (stage::Application* app = stage::Application::getInstance())
+                app->applicationDidEnterBackground();
         });
         events->addCustomEventListener(stage::WindowGLView::EVENT_WINDOW_SHOWN, [](stage::EventCustom*) {
-            if (stage::Application* app = stage::Application::getInstance()) app->applicationWillEnterForeground();
+            if (stage::Application* app = stage::Application::getInstance())
+                app->applicationWillEnterForeground();
         });
     }
 }

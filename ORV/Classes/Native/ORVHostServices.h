@@ -1,6 +1,7 @@
 #pragma once
-// What the desktop host does around the book: answers alerts in headless runs, delivers push
-// payloads from a file, and hands the book's audio suspend/resume entry points to the window.
+// What the desktop host does around the book: answers alerts and logs opened links in headless
+// runs, delivers push payloads from a file, and hands the book's audio suspend/resume entry points
+// to the window.
 
 #include <string>
 

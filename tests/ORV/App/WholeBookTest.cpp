@@ -118,6 +118,7 @@ void readWholeBook(const std::string& device, const std::string& frame, float sw
     }
     EXPECT_EQ(log.find("not-found page could be loaded"), std::string::npos);
     EXPECT_EQ(log.find("cannot be read"), std::string::npos);
+    EXPECT_EQ(log.find("is not a page"), std::string::npos);
 
     // A picture of every page that entered (and one at exit), none of them black.
     std::vector<fs::path> shots;
@@ -147,4 +148,28 @@ TEST(WholeBook, TabletReadsFromCoverToTheLastPage) {
 
 TEST(WholeBook, PhoneReadsFromCoverToTheLastPage) {
     readWholeBook("iphone", "375x667", 560, 40, 850);
+}
+
+TEST(WholeBook, APushedLinkIsOfferedAtStartAndOpenedOnlyWhenAccepted) {
+    const fs::path dir = fs::temp_directory_path() / ("orv-push-" + std::to_string(getpid()));
+    for (const char* answer : {"positive", "negative"}) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        std::ofstream(dir / "push.json")
+            << R"({"message":"A new story","additionalData":{"url":"https://orv.example/news","title":"News"}})";
+        std::string log;
+        ASSERT_EQ(
+            runBook({"--headless", "--frame", "384x512", "--writable", (dir / "data").string(), "--push",
+                     (dir / "push.json").string(), "--answer-alerts", answer, "--seconds", "8"},
+                    log, dir / "run.log"),
+            0);
+        EXPECT_NE(log.find(std::string("answering the alert \"News\" ") + answer), std::string::npos)
+            << answer;
+        // Headless, a link is logged rather than handed to a browser.
+        EXPECT_EQ(log.find("orv-book: opening https://orv.example/news") != std::string::npos,
+                  std::string(answer) == "positive")
+            << answer;
+        EXPECT_EQ(log.find("xdg-open"), std::string::npos);
+    }
+    fs::remove_all(dir);
 }
