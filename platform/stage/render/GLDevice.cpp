@@ -35,11 +35,13 @@ void GLDevice::bindTexture(unsigned unit, uint32_t texture) {
         _activeUnit = unit;
         return;
     }
-    if (_textures[unit] == texture) return;
+    // The unit is left active even when the texture is bound already: callers go on to set
+    // parameters or upload pixels through it.
     if (_activeUnit != unit) {
         glActiveTexture(GL_TEXTURE0 + unit);
         _activeUnit = unit;
     }
+    if (_textures[unit] == texture) return;
     glBindTexture(GL_TEXTURE_2D, texture);
     _textures[unit] = texture;
 }

@@ -1,5 +1,6 @@
 #include "RenderFixture.h"
 
+#include <GLES2/gl2.h>
 #include <stb_image_write.h>
 
 #include <cstdio>
@@ -69,4 +70,24 @@ TEST_F(TextureTest, FormatsConvertFromImages) {
     }
     Texture2D tooSmall;
     EXPECT_FALSE(tooSmall.initWithData(px, 4, Texture2D::PixelFormat::RGBA8888, 2, 2));
+}
+
+TEST_F(TextureTest, FilterChangesReachTheirOwnTextureWhateverUnitIsActive) {
+    Texture2D* a = solidTexture(2, 2, {255, 0, 0, 255});
+    Texture2D* b = solidTexture(2, 2, {0, 255, 0, 255});
+    GLDevice* device = GLDevice::getInstance();
+    device->bindTexture(0, a->getName());
+    device->bindTexture(1, b->getName()); // a sampler of a program state, as a draw leaves it
+    a->setAliasTexParameters();
+    auto magFilter = [](Texture2D* t) {
+        GLint filter = 0;
+        glActiveTexture(GL_TEXTURE3);
+        glBindTexture(GL_TEXTURE_2D, t->getName());
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &filter);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return filter;
+    };
+    EXPECT_EQ(magFilter(a), GL_NEAREST);
+    EXPECT_EQ(magFilter(b), GL_LINEAR);
+    device->resetState();
 }

@@ -29,6 +29,7 @@ public:
 
     // Cached bindings; everything that changes GL state outside these calls must resetState().
     void useProgram(uint32_t program);
+    // Leaves `unit` the active one.
     void bindTexture(unsigned unit, uint32_t texture);
     void setBlendFunc(const BlendFunc& blend);
     void resetState();
