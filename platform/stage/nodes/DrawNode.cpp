@@ -4,6 +4,7 @@
 #include "stage/render/Renderer.h"
 #include "stage/render/StockPrograms.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace stage {
@@ -82,25 +83,30 @@ void DrawNode::clear() {
 void DrawNode::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
     if (_vertices.empty() || !renderer || !renderer->isActive()) return;
     const float opacity = getDisplayedOpacity() / 255.0f;
+    // A command holds at most 65535 vertices (16-bit indices): whole triangles go in pieces.
+    constexpr std::size_t PIECE = 65535 / 3 * 3;
     std::vector<V3F_C4B_T2F> world(_vertices);
-    std::vector<uint16_t> indices(world.size());
+    std::vector<uint16_t> indices(std::min(world.size(), PIECE));
     for (size_t i = 0; i < world.size(); ++i) {
         world[i].vertices = transform.transformPoint(world[i].vertices);
         Color4B& c = world[i].colors;
         c = Color4B(static_cast<uint8_t>(c.r * opacity), static_cast<uint8_t>(c.g * opacity),
                     static_cast<uint8_t>(c.b * opacity), static_cast<uint8_t>(c.a * opacity));
-        indices[i] = static_cast<uint16_t>(i);
     }
+    for (size_t i = 0; i < indices.size(); ++i)
+        indices[i] = static_cast<uint16_t>(i);
     TrianglesCommand command;
-    command.vertices = world.data();
-    command.vertexCount = world.size();
     command.indices = indices.data();
-    command.indexCount = indices.size();
     command.programState = _programState
                                ? _programState
                                : ProgramCache::getInstance()->getStockState(stock::POSITION_COLOR_NO_MVP);
     command.blend = _blend;
-    renderer->addCommand(command);
+    for (size_t first = 0; first < world.size(); first += PIECE) {
+        command.vertices = world.data() + first;
+        command.vertexCount = std::min(PIECE, world.size() - first);
+        command.indexCount = command.vertexCount;
+        renderer->addCommand(command);
+    }
 }
 
 } // namespace stage

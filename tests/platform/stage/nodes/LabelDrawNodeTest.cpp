@@ -60,3 +60,14 @@ TEST_F(LabelDrawNodeTest, SolidRectFromOriginToDestinationBehindItsParent) {
     expectColor(harness.pixelAt(Vec2(64, 64)), BLUE_PX);
     expectColor(harness.pixelAt(Vec2(38, 64)), BLACK_PX);
 }
+
+TEST_F(LabelDrawNodeTest, ADrawNodeOfMoreVerticesThanOneCommandHoldsDrawsThemAll) {
+    DrawNode* dots = DrawNode::create();
+    // 24 x 32 dots of 96 vertices each: past the 65535 of one command.
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 24; ++x)
+            dots->drawDot(Vec2(2.0f + x * 5, 2.0f + y * 4), 1.5f, Color4F(0, 1, 0, 1));
+    scene->addChild(dots);
+    expectColor(frameAt(2, 2), GREEN_PX);
+    expectColor(harness.pixelAt(Vec2(2 + 23 * 5, 2 + 31 * 4)), GREEN_PX);
+}
