@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 namespace stage {
 
@@ -545,23 +546,29 @@ void Node::setCascadeColorEnabled(bool enabled) {
 
 // ---- Lifecycle -----------------------------------------------------------------------------
 
+void Node::enterChildren(const std::vector<Node*>& children) {
+    // Children may be added or removed by their own onEnter: walk snapshots until no child that
+    // joined meanwhile is left out. Each child is tried once, so an override that never calls the
+    // base onEnter cannot loop.
+    std::unordered_set<const Node*> tried;
+    for (;;) {
+        std::vector<Node*> pending;
+        for (Node* child : children)
+            if (!child->_running && tried.insert(child).second) pending.push_back(child);
+        if (pending.empty()) return;
+        for (Node* child : pending)
+            child->retain();
+        for (Node* child : pending) {
+            if (child->_parent == this && !child->_running) child->onEnter();
+            child->release();
+        }
+    }
+}
+
 void Node::onEnter() {
     _transitionFinished = false;
-    // Children may be added or removed by their own onEnter: walk a snapshot.
-    const std::vector<Node*> protectedKids = _protectedChildren;
-    for (Node* child : protectedKids)
-        child->retain();
-    for (Node* child : protectedKids) {
-        if (child->_parent == this && !child->_running) child->onEnter();
-        child->release();
-    }
-    const std::vector<Node*> kids = _children;
-    for (Node* child : kids)
-        child->retain();
-    for (Node* child : kids) {
-        if (child->_parent == this && !child->_running) child->onEnter();
-        child->release();
-    }
+    enterChildren(_protectedChildren);
+    enterChildren(_children);
     for (Component* c : std::vector<Component*>(_components))
         c->onEnter();
     _running = true;

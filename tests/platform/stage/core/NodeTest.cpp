@@ -61,6 +61,36 @@ TEST(NodeLifecycle, EnteringVisitsChildrenFirstAndAddingToARunningParentEntersTh
     EXPECT_FALSE(late->isRunning());
 }
 
+// A child whose own onEnter adds a node to its parent, which is still entering.
+struct SiblingAdder : Probe {
+    Node* added = nullptr;
+    void onEnter() override {
+        Probe::onEnter();
+        added = Probe::make("added", journal);
+        getParent()->addChild(added);
+    }
+};
+
+TEST(NodeLifecycle, AChildAddedWhileItsParentEntersEntersToo) {
+    std::vector<std::string> journal; // outlives the harness, which exits the scene
+    Harness h;
+    Scene* scene = Scene::create();
+    Probe* parent = Probe::make("parent", &journal);
+    auto* adder = createRef<SiblingAdder>();
+    adder->setName("adder");
+    adder->journal = &journal;
+    parent->addChild(adder);
+    scene->addChild(parent);
+    h.runScene(scene);
+    ASSERT_NE(adder->added, nullptr);
+    EXPECT_TRUE(adder->added->isRunning());
+    EXPECT_EQ(journal, (std::vector<std::string>{"enter adder", "enter added", "enter parent",
+                                                 "finish parent", "finish adder", "finish added"}));
+    adder->added->scheduleUpdate();
+    h.step(2);
+    EXPECT_EQ(static_cast<Probe*>(adder->added)->updates, 2);
+}
+
 TEST(NodeLifecycle, CleanupStopsActionsAndSchedulesOfTheWholeSubtree) {
     std::vector<std::string> journal; // outlives the harness, which exits the scene
     Harness h;

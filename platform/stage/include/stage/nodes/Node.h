@@ -289,6 +289,8 @@ protected:
     void disableCascadeOpacity();
     void disableCascadeColor();
     void insertChild(Node* child, int z);
+    // Enters every child of the list that is not running, also those added while it runs.
+    void enterChildren(const std::vector<Node*>& children);
     void detachChild(Node* child, bool cleanup);
     void applyNormalizedPosition();
 
