@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <sstream>
 
 namespace stage {
@@ -12,6 +13,15 @@ namespace {
 const ValueVector emptyVector;
 const ValueMap emptyMap;
 const ValueMapIntKey emptyIntKeyMap;
+
+// Out-of-range numbers clamp to the int range (a plain cast of them is undefined); NaN and
+// infinities give 0.
+int toInt(double value) {
+    if (!std::isfinite(value)) return 0;
+    if (value >= 2147483647.0) return std::numeric_limits<int>::max();
+    if (value <= -2147483648.0) return std::numeric_limits<int>::min();
+    return static_cast<int>(value);
+}
 
 std::string formatNumber(double v) {
     std::ostringstream out;
@@ -113,9 +123,9 @@ int Value::asInt() const {
     switch (_type) {
     case Type::BOOLEAN: return _scalar.b ? 1 : 0;
     case Type::INTEGER: return _scalar.i;
-    case Type::FLOAT: return std::isfinite(_scalar.f) ? static_cast<int>(_scalar.f) : 0;
-    case Type::DOUBLE: return std::isfinite(_scalar.d) ? static_cast<int>(_scalar.d) : 0;
-    case Type::STRING: return static_cast<int>(std::strtol(_string.c_str(), nullptr, 10));
+    case Type::FLOAT: return toInt(_scalar.f);
+    case Type::DOUBLE: return toInt(_scalar.d);
+    case Type::STRING: return toInt(static_cast<double>(std::strtoll(_string.c_str(), nullptr, 10)));
     default: return 0;
     }
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace stage;
 
 TEST(Value, ScalarConversions) {
@@ -32,6 +34,15 @@ TEST(Value, ScalarConversions) {
         EXPECT_FLOAT_EQ(c.value.asFloat(), c.asFloat);
         EXPECT_EQ(c.value.asString(), c.asString);
     }
+}
+
+TEST(Value, OutOfRangeNumbersClampToTheIntRange) {
+    EXPECT_EQ(Value(1e10).asInt(), std::numeric_limits<int>::max());
+    EXPECT_EQ(Value(-1e10f).asInt(), std::numeric_limits<int>::min());
+    EXPECT_EQ(Value("99999999999").asInt(), std::numeric_limits<int>::max());
+    EXPECT_EQ(Value(std::numeric_limits<double>::quiet_NaN()).asInt(), 0);
+    EXPECT_EQ(Value(std::numeric_limits<float>::infinity()).asInt(), 0);
+    EXPECT_EQ(Value(-2147483648.0).asInt(), std::numeric_limits<int>::min());
 }
 
 TEST(Value, NestedContainersCopyDeeply) {
