@@ -198,7 +198,10 @@ void Director::mainLoop(float dt) {
         _nextDeltaTimeZero = false;
     }
     _deltaTime = dt;
-    if (!_paused) _scheduler->update(dt);
+    if (!_paused)
+        _scheduler->update(dt);
+    else
+        _scheduler->runMainThreadQueue(); // what other threads posted still arrives
     if (_nextScene) setNextScene();
     drawScene();
     for (const FrameHook& hook : std::vector<FrameHook>(_frameEndHooks))

@@ -132,6 +132,17 @@ TEST(Scheduler, MainThreadQueueRunsPostedFunctionsNextFrameInOrder) {
     EXPECT_TRUE(posted);
     EXPECT_EQ(Director::getInstance()->getTotalFrames(), frames);
     Director::getInstance()->startAnimation();
+    // So does a paused director, which updates nothing.
+    posted = false;
+    int ticks = 0;
+    scheduler->schedule([&](float) { ++ticks; }, &ticks, 0.0f, false, "tick");
+    Director::getInstance()->pause();
+    scheduler->runOnMainThread([&] { posted = true; });
+    h.step(1);
+    EXPECT_TRUE(posted);
+    EXPECT_EQ(ticks, 0);
+    Director::getInstance()->resume();
+    scheduler->unscheduleAllForTarget(&ticks);
 
     // Functions posted while the queue runs wait for the next frame.
     bool inner = false;
