@@ -98,6 +98,67 @@ TEST(Touch, ClaimingDecidesWhoHearsTheRestAndSwallowingStopsLaterListeners) {
     }
 }
 
+TEST(Touch, ACancelledTouchReachesOnlyItsClaimersAndAGoneClaimerLosesItQuietly) {
+    std::vector<std::string> journal; // outlives the harness, which exits the scene
+    Harness h;
+    Scene* scene = Scene::create();
+    Node* back = Node::create();
+    Node* front = Node::create();
+    scene->addChild(back);
+    scene->addChild(front);
+    h.runScene(scene);
+    Ear frontEar{"front", &journal, false}, backEar{"back", &journal};
+    dispatcher()->addEventListenerWithSceneGraphPriority(frontEar.make(), front);
+    dispatcher()->addEventListenerWithSceneGraphPriority(backEar.make(), back);
+    h.touchDown(1, Vec2(1, 1));
+    h.touchCancel(1, Vec2(1, 1));
+    EXPECT_EQ(journal, (std::vector<std::string>{"front:began", "back:began", "back:cancelled"}));
+
+    // The claimer's node goes away with the finger still down: the rest of the touch reaches nobody.
+    journal.clear();
+    h.touchDown(2, Vec2(1, 1));
+    back->removeFromParent();
+    h.step(1);
+    h.touchMove(2, Vec2(5, 1));
+    h.touchUp(2, Vec2(5, 1));
+    EXPECT_EQ(journal, (std::vector<std::string>{"front:began", "back:began"}));
+}
+
+TEST(Touch, CustomEventsReachTheirNameInPriorityOrder) {
+    std::vector<std::string> journal; // outlives the harness, which exits the scene
+    Harness h;
+    Scene* scene = Scene::create();
+    Node* node = Node::create();
+    scene->addChild(node);
+    h.runScene(scene);
+    Node* detached = Node::create(); // alive until the frame ends, never in the scene
+    auto heard = [&](const char* label) {
+        return [&journal, label](EventCustom* e) {
+            journal.push_back(std::string(label) + (e->getUserData() ? "+data" : ""));
+        };
+    };
+    auto* late = EventListenerCustom::create("changed", heard("late"));
+    auto* early = EventListenerCustom::create("changed", heard("early"));
+    auto* graph = EventListenerCustom::create("changed", heard("graph"));
+    auto* silent = EventListenerCustom::create("changed", heard("detached"));
+    auto* other = EventListenerCustom::create("other", heard("other"));
+    dispatcher()->addEventListenerWithFixedPriority(late, 2);
+    dispatcher()->addEventListenerWithSceneGraphPriority(graph, node);
+    dispatcher()->addEventListenerWithSceneGraphPriority(silent, detached);
+    dispatcher()->addEventListenerWithFixedPriority(early, -1);
+    dispatcher()->addEventListenerWithFixedPriority(other, 1);
+    int data = 0;
+    dispatcher()->dispatchCustomEvent("changed", &data);
+    EXPECT_EQ(journal, (std::vector<std::string>{"early+data", "graph+data", "late+data"}));
+
+    journal.clear();
+    dispatcher()->removeCustomEventListeners("changed");
+    dispatcher()->dispatchCustomEvent("changed");
+    dispatcher()->dispatchCustomEvent("other");
+    EXPECT_EQ(journal, (std::vector<std::string>{"other"}));
+    dispatcher()->removeEventListener(other);
+}
+
 TEST(Touch, FixedPrioritiesBelowZeroComeFirstAndAboveZeroLast) {
     std::vector<std::string> journal; // outlives the harness, which exits the scene
     Harness h;
