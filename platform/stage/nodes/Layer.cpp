@@ -20,7 +20,8 @@ bool Layer::init() {
 
 Layer::~Layer() {
     if (_touchListener) {
-        getEventDispatcher()->removeEventListener(_touchListener);
+        // The director may already be gone at program exit; asking for it would build a new one.
+        if (Director::existingInstance()) getEventDispatcher()->removeEventListener(_touchListener);
         _touchListener->release();
     }
 }

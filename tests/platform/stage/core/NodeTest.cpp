@@ -2,6 +2,7 @@
 #include "stage/actions/ActionInterval.h"
 #include "stage/core/Director.h"
 #include "stage/core/Scheduler.h"
+#include "stage/nodes/Layer.h"
 #include "stage/nodes/Scene.h"
 #include "stage/testing/Harness.h"
 
@@ -157,6 +158,19 @@ TEST(NodeLifecycle, DestroyingANodeClearsItsChildrensParent) {
     h.step(1);
     EXPECT_EQ(child->getParent(), nullptr);
     child->release();
+}
+
+TEST(NodeLifecycle, ALayerThatOutlivesTheEngineGoesQuietly) {
+    Layer* layer = nullptr;
+    {
+        Harness h;
+        layer = Layer::create();
+        layer->setTouchEnabled(true);
+        layer->retain();
+    }
+    ASSERT_EQ(Director::existingInstance(), nullptr);
+    layer->release();
+    EXPECT_EQ(Director::existingInstance(), nullptr); // no engine built again to destroy it
 }
 
 TEST(NodeLifecycle, AddingANodeThatHasAParentIsRefused) {
