@@ -16,6 +16,7 @@ TEST(Director, DesignResolutionPolicies) {
         ResolutionPolicy policy;
         Size visible;
         Rect viewport;
+        Vec2 origin{0, 0}; // (0, 0) unless the policy crops
     };
     const Case cases[] = {
         // Tablet: the design area fills the screen.
@@ -29,6 +30,21 @@ TEST(Director, DesignResolutionPolicies) {
          {640, 1920.0f * 640 / 1080},
          {0, 0, 1080, 1920}},
         {{640, 960}, {640, 1136}, ResolutionPolicy::FIXED_WIDTH, {640, 960}, {0, 0, 640, 960}},
+        // No border: the design area covers the screen; the visible part is centred in it.
+        {{768, 1366},
+         {1536, 2048},
+         ResolutionPolicy::NO_BORDER,
+         {768.0f * 2048 / 1366, 2048},
+         {(768 - 1536.0f * 1366 / 2048) / 2, 0, 1536.0f * 1366 / 2048, 1366},
+         {(1536 - 768.0f * 2048 / 1366) / 2, 0}},
+        // Fixed height: the visible width is frameW * designH / frameH.
+        {{1080, 1920},
+         {640, 1136},
+         ResolutionPolicy::FIXED_HEIGHT,
+         {1080.0f * 1136 / 1920, 1136},
+         {0, 0, 1080, 1920}},
+        // Exact fit: each axis scales on its own.
+        {{1000, 1000}, {500, 250}, ResolutionPolicy::EXACT_FIT, {500, 250}, {0, 0, 1000, 1000}},
     };
     for (const Case& c : cases) {
         HarnessOptions options;
@@ -39,7 +55,8 @@ TEST(Director, DesignResolutionPolicies) {
         Director* d = Director::getInstance();
         EXPECT_TRUE(Vec2(d->getVisibleSize()).fuzzyEquals(Vec2(c.visible), 0.01f))
             << d->getVisibleSize().width << "x" << d->getVisibleSize().height;
-        EXPECT_EQ(d->getVisibleOrigin(), Vec2(0, 0));
+        EXPECT_TRUE(d->getVisibleOrigin().fuzzyEquals(c.origin, 0.01f))
+            << d->getVisibleOrigin().x << "," << d->getVisibleOrigin().y;
         const Rect& viewport = h.view()->getViewPortRect();
         EXPECT_TRUE(viewport.origin.fuzzyEquals(c.viewport.origin, 0.01f) &&
                     Vec2(viewport.size).fuzzyEquals(Vec2(c.viewport.size), 0.01f))
