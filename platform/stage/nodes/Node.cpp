@@ -109,9 +109,11 @@ void Node::insertChild(Node* child, int z) {
             _name.c_str());
         return;
     }
-    if (child == this) {
-        logAssert("Node::addChild: a node cannot be its own child");
-        return;
+    for (const Node* n = this; n; n = n->_parent) {
+        if (n == child) {
+            logAssert("Node::addChild: a node cannot be added under itself");
+            return;
+        }
     }
     child->retain();
     _children.push_back(child);
@@ -218,6 +220,12 @@ void Node::addProtectedChild(Node* child, int localZOrder, int tag) {
     if (child->_parent) {
         log("Node::addProtectedChild: the node already has a parent");
         return;
+    }
+    for (const Node* n = this; n; n = n->_parent) {
+        if (n == child) {
+            logAssert("Node::addProtectedChild: a node cannot be added under itself");
+            return;
+        }
     }
     child->retain();
     _protectedChildren.push_back(child);

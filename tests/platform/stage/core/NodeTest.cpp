@@ -183,6 +183,15 @@ TEST(NodeLifecycle, AddingANodeThatHasAParentIsRefused) {
     EXPECT_EQ(child->getParent(), first);
     EXPECT_EQ(second->getChildrenCount(), 0u);
     EXPECT_TRUE(h.logs().contains("already has a parent"));
+
+    // Nor can a node go under itself or its own descendant: the tree would become a loop.
+    first->addChild(first);
+    child->addChild(first);
+    child->addProtectedChild(first);
+    EXPECT_EQ(first->getParent(), nullptr);
+    EXPECT_EQ(child->getChildrenCount(), 0u);
+    EXPECT_TRUE(child->getProtectedChildren().empty());
+    EXPECT_EQ(h.logs().count("cannot be added under itself"), 3u);
 }
 
 TEST(NodePause, PauseDoesNotCascadeAndSchedulingBeforeEnterWaits) {
