@@ -232,6 +232,20 @@ TEST(PageManager, TheRatingPromptComesOnTheSecondAndThirdStartOnly) {
     }
 }
 
+TEST(PageManager, TheRatingPromptSpeaksTheSystemLanguageWhenTheBookHasIt) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"es_ES.UTF-8", "Valora el libro"},
+        {"fr_FR.UTF-8", "Rate the book"}, // not a language of the book: "en"
+    };
+    for (const auto& [language, title] : cases) {
+        BookHarness book(BookOptions{.language = language});
+        book.restart(); // the second start
+        const auto pending = java::NativeAlertQueue::getInstance()->pending();
+        ASSERT_EQ(pending.size(), 1u) << language;
+        EXPECT_EQ(pending[0].title, title) << language;
+    }
+}
+
 TEST(PageManager, AMissingSceneShowsTheNotFoundPage) {
     BookHarness book;
     ORVManager* m = book.manager();
