@@ -56,7 +56,7 @@ void write(const fs::path& file, const std::string& text) {
 }
 
 // A book of one page: the manifest, a book description and the page's scene.
-void writeTinyBook(const fs::path& dir, const std::string& sceneBody) {
+void writeTinyBook(const fs::path& dir, const std::string& sceneBody, const std::string& manifestExtra = "") {
     write(dir / "bookgen.json", R"({
   "devices": { "ipad": { "size": [1536, 2048], "text": [1536, 384], "dialog": [640, 200], "thumbnail": [192, 256] } },
   "paths": { "bookDescription": "Plist/BookModel-{device}.plist", "labels": "Plist/LabelStrings.plist",
@@ -65,7 +65,8 @@ void writeTinyBook(const fs::path& dir, const std::string& sceneBody) {
              "dialog": "Texts/{device}/{chapter}/dialog_{index}_{chapter}_{device}_p{page}_{language}.png",
              "thumbnail": "Menu/Miniaturas/mini_{chapter}_p{page}_{device}.jpg",
              "chapterImage": "Menu/chapterImages/chapterImage_{chapter}_{device}.png" },
-  "chapterImageSize": [480, 320] })");
+  "chapterImageSize": [480, 320])" + manifestExtra +
+                                    " }");
     write(dir / "Plist/BookModel-ipad.plist", R"(<?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict>
 <key>Chapters</key><array><dict><key>ChapterName</key><string>cover</string>
@@ -141,32 +142,44 @@ TEST(Bookgen, FaultySourcesFailWithTheFileNamed) {
         const char* what;
         std::string sceneText;
         const char* message;
-        std::string atlas; // a skeleton atlas beside the scene, when the case needs one
+        std::string atlas;    // a skeleton atlas beside the scene, when the case needs one
+        std::string manifest; // more members of the generator's manifest
     };
     const Case cases[] = {
         {"one picture in two sizes",
          scene(R"({ "class": "Sprite", "file": "ORV/assets/ipad/x.png", "size": [10, 10] },
                   { "class": "Sprite", "file": "ORV/assets/ipad/x.png", "size": [20, 10] })"),
          "ORV/assets/ipad/x.png is 20x10 here but 10x10",
+         {},
          {}},
-        {"malformed scene", "{ \"version\": 1, \"root\": { ", "cover_p1_ipad.csb", {}},
+        {"malformed scene", "{ \"version\": 1, \"root\": { ", "cover_p1_ipad.csb", {}, {}},
         // Nothing is written beside the output folder.
         {"a picture outside the root",
          scene(R"({ "class": "Sprite", "file": "../outside.png", "size": [10, 10] })"),
          "cover_p1_ipad.csb: ../outside.png lies outside the book's root",
+         {},
          {}},
         {"a size far beyond any texture",
          scene(R"({ "class": "Sprite", "file": "ORV/assets/ipad/huge.png", "size": [1e12, 10] })"),
          "ORV/assets/ipad/huge.png is larger than 8192 pixels a side",
+         {},
          {}},
-        {"an atlas region beyond its page", scene(""), "region body does not lie inside page spine_x.png",
+        {"an atlas region beyond its page",
+         scene(""),
+         "region body does not lie inside page spine_x.png",
          "\nspine_x.png\nsize: 64,64\nformat: RGBA8888\nbody\n  rotate: false\n  xy: 32, 0\n  size: 64, "
-         "64\n"},
+         "64\n",
+         {}},
+        {"a colour that is not a byte",
+         scene(""),
+         "bookgen.json: Images/x.png needs \"color\"",
+         {},
+         R"(, "images": [{ "file": "Images/x.png", "size": [8, 8], "color": [0.5, 0, 0] }])"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir temp;
-        writeTinyBook(temp.path() / "src", c.sceneText);
+        writeTinyBook(temp.path() / "src", c.sceneText, c.manifest);
         if (!c.atlas.empty()) write(temp.path() / "src/Spines/x/spine_x.atlas", c.atlas);
         const GenRun run = bookgen(temp.path() / "src", temp.path() / "out", temp.path() / "log");
         EXPECT_NE(run.status, 0);

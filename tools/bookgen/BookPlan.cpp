@@ -656,7 +656,16 @@ void BookPlan::planManifestFiles() {
             }
             Rgba colour{255, 255, 255, 255};
             auto c = e.FindMember("color");
-            if (c != e.MemberEnd() && c->value.IsArray() && c->value.Size() >= 3) {
+            if (c != e.MemberEnd()) {
+                auto channel = [](const rapidjson::Value& v) {
+                    return v.IsInt() && v.GetInt() >= 0 && v.GetInt() <= 255;
+                };
+                const bool valid = c->value.IsArray() && (c->value.Size() == 3 || c->value.Size() == 4) &&
+                                   std::all_of(c->value.Begin(), c->value.End(), channel);
+                if (!valid) {
+                    errors_.push_back(where + ": " + file + " needs \"color\" as 3 or 4 whole numbers 0-255");
+                    continue;
+                }
                 colour.r = static_cast<uint8_t>(c->value[0].GetInt());
                 colour.g = static_cast<uint8_t>(c->value[1].GetInt());
                 colour.b = static_cast<uint8_t>(c->value[2].GetInt());
