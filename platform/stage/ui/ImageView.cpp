@@ -38,6 +38,11 @@ void ImageView::loadTexture(const std::string& file) {
     setContentSize(size);
 }
 
+void ImageView::onSizeChanged() {
+    // The picture stays centred in the widget's rectangle, whatever size the widget is given.
+    if (_picture) _picture->setPosition(Vec2(_contentSize.width / 2, _contentSize.height / 2));
+}
+
 Widget* ImageView::createCloneInstance() {
     return ImageView::create();
 }

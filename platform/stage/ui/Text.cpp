@@ -51,11 +51,15 @@ void Text::updateRenderer() {
     _label = _text.empty() ? nullptr : widgetpictures::makeText(_text, _fontSize, &size);
     if (_label) {
         _label->setAnchorPoint(Vec2(0.5f, 0.5f));
-        _label->setPosition(Vec2(size.width / 2, size.height / 2));
         addProtectedChild(_label, -1);
         setTextColor(_textColor);
     }
     setContentSize(size);
+}
+
+void Text::onSizeChanged() {
+    // The line stays centred in the widget's rectangle, whatever size the widget is given.
+    if (_label) _label->setPosition(Vec2(_contentSize.width / 2, _contentSize.height / 2));
 }
 
 Widget* Text::createCloneInstance() {

@@ -1,5 +1,7 @@
+#include "stage/io/FileUtils.h"
 #include "stage/nodes/Scene.h"
 #include "stage/testing/GLHarness.h"
+#include "stage/ui/ImageView.h"
 #include "stage/ui/Layout.h"
 #include "stage/ui/Text.h"
 
@@ -51,4 +53,28 @@ TEST(LayoutDraw, TextTakesTheSizeOfItsLine) {
     EXPECT_GT(line.height, 10);
     text->setString("Who?");
     EXPECT_LT(text->getContentSize().width, line.width);
+}
+
+TEST(LayoutDraw, ImageViewShowsItsPictureInItsOwnRectangle) {
+    stage::testing::GLHarness harness(smallFrame());
+    if (!harness.hasGL()) GTEST_SKIP() << "no EGL display";
+    FileUtils::getInstance()->setDefaultResourceRootPath(stage::testing::Harness::sourceDir() +
+                                                         "/tests/platform/stage/loader/fixtures/");
+    Scene* scene = Scene::create();
+    // An 8 x 6 blue picture shown 8 times larger, centred: covers 32..96 x 40..88.
+    ImageView* image = ImageView::create("pictures/blue.png");
+    ASSERT_NE(image, nullptr);
+    image->setScale(8);
+    image->setPosition(Vec2(64, 64));
+    scene->addChild(image);
+    harness.runScene(scene);
+    harness.step(1);
+    EXPECT_GT(harness.pixelAt(Vec2(90, 84)).b, 200);
+    EXPECT_LT(harness.pixelAt(Vec2(20, 30)).b, 50);
+    // Given a larger rectangle, the picture stays in its middle.
+    image->setContentSize(Size(12, 10));
+    harness.step(1);
+    EXPECT_GT(harness.pixelAt(Vec2(64, 64)).b, 200);
+    EXPECT_GT(harness.pixelAt(Vec2(90, 84)).b, 200);
+    EXPECT_LT(harness.pixelAt(Vec2(100, 64)).b, 50);
 }

@@ -23,6 +23,7 @@ public:
 
 protected:
     void initRenderer() override;
+    void onSizeChanged() override;
     Widget* createCloneInstance() override;
     void copySpecialProperties(Widget* model) override;
     void updateRenderer();
