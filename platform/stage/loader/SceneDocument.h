@@ -4,6 +4,7 @@
 #include <rapidjson/document.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -26,9 +27,11 @@ std::shared_ptr<const Document> load(const std::string& path, std::string* error
 // Parses text already in memory (the name is only used in messages).
 std::shared_ptr<const Document> parse(const std::string& name, const std::string& text, std::string* error);
 
-// Value shapes the format uses.
+// Value shapes the format uses. Numbers are read as floats: one beyond their range would turn
+// into an infinity.
 inline bool isFiniteNumber(const rapidjson::Value& v) {
-    return v.IsNumber() && std::isfinite(v.GetDouble());
+    return v.IsNumber() && std::isfinite(v.GetDouble()) &&
+           std::fabs(v.GetDouble()) <= std::numeric_limits<float>::max();
 }
 inline bool isPair(const rapidjson::Value& v) {
     return v.IsArray() && v.Size() == 2 && isFiniteNumber(v[0]) && isFiniteNumber(v[1]);

@@ -13,10 +13,14 @@ namespace stage::scenefile {
 
 namespace {
 
+// Text is drawn at its font size: a huge one would take the loader minutes and gigabytes.
+constexpr double MAX_FONT_SIZE = 1024;
+
 enum class Kind {
     String,
     Int,
     Number,
+    FontSize,
     Bool,
     Vec2,
     Size,
@@ -74,9 +78,9 @@ const std::unordered_map<std::string, std::vector<Field>>& classFields() {
           {"disabled", Kind::Picture},
           {"title", Kind::String},
           {"titleColor", Kind::Color},
-          {"fontSize", Kind::Number},
+          {"fontSize", Kind::FontSize},
           {"zoomScale", Kind::Number}}},
-        {"Text", {{"text", Kind::String}, {"fontSize", Kind::Number}, {"textColor", Kind::Color}}},
+        {"Text", {{"text", Kind::String}, {"fontSize", Kind::FontSize}, {"textColor", Kind::Color}}},
         {"Layout",
          {{"clipping", Kind::Clipping},
           {"layoutType", Kind::LayoutType},
@@ -122,6 +126,8 @@ const char* expected(Kind kind) {
         return "an integer";
     case Kind::Number:
         return "a number";
+    case Kind::FontSize:
+        return "a number above 0 and at most 1024";
     case Kind::Bool:
         return "true or false";
     case Kind::Vec2:
@@ -158,6 +164,8 @@ bool fits(Kind kind, const rapidjson::Value& v) {
         return v.IsInt();
     case Kind::Number:
         return isFiniteNumber(v);
+    case Kind::FontSize:
+        return isFiniteNumber(v) && v.GetDouble() > 0 && v.GetDouble() <= MAX_FONT_SIZE;
     case Kind::Bool:
         return v.IsBool();
     case Kind::Vec2:

@@ -171,6 +171,10 @@ void Timeline::resume() {
     _playing = _time < _end || _loop;
 }
 
+void Timeline::setTimeSpeed(float speed) {
+    if (std::isfinite(speed)) _speed = speed < 0.0f ? 0.0f : speed;
+}
+
 void Timeline::setCurrentFrame(int frame) {
     frame = std::clamp(frame, 0, getDuration());
     ++_generation;

@@ -46,6 +46,12 @@ TEST_F(MalformedFile, GivesNullAndALogLineNamingFileOffsetAndError) {
         {"track.csb",
          R"({ "root": { "class": "Node" }, "timeline": { "duration": 10, "tracks": [ { "actionTag": 1, "property": "opacity", "frames": [ { "frame": 1, "value": [1, 2] } ] } ] } })",
          "does not fit the track's property"},
+        {"float.csb", R"({ "root": { "class": "Node", "rotation": 1e300 } })",
+         "root: field \"rotation\" must be a number"},
+        {"speed.csb", R"({ "root": { "class": "Node" }, "timeline": { "duration": 10, "speed": 1e39 } })",
+         "field \"speed\" must be a number of 0 or more"},
+        {"font.csb", R"({ "root": { "class": "Text", "text": "Boo", "fontSize": 60000 } })",
+         "field \"fontSize\" must be a number above 0 and at most 1024"},
         {"deep.csb", deep, "nesting deeper than"},
         {"deepnodes.csb", deepNodes, "nesting deeper than"},
     };

@@ -4,6 +4,7 @@
 #include "stage/loader/Timeline.h"
 #include "stage/nodes/Scene.h"
 
+#include <limits>
 #include <vector>
 
 using namespace stage;
@@ -152,6 +153,9 @@ TEST_F(TimelinePlay, SpeedFramesAndPause) {
     Timeline* t = load();
     view->runAction(t);
     t->setTimeSpeed(2.0f);
+    t->setTimeSpeed(std::numeric_limits<float>::infinity()); // ignored
+    t->setTimeSpeed(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(t->getTimeSpeed(), 2.0f);
     int ends = 0;
     t->play("animation", false);
     t->setClipEndCallback("animation", [&] { ++ends; });

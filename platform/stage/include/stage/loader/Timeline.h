@@ -33,8 +33,9 @@ public:
     void resume();
     bool isPlaying() const { return _playing; }
 
-    // Frames advance at 60 a second times this speed (the file's speed by default).
-    void setTimeSpeed(float speed) { _speed = speed < 0.0f ? 0.0f : speed; }
+    // Frames advance at 60 a second times this speed (the file's speed by default); a negative
+    // speed stops them, one that is not a finite number is ignored.
+    void setTimeSpeed(float speed);
     float getTimeSpeed() const { return _speed; }
 
     // Moves to the frame and shows it; a later play() of a clip holding the frame starts there.
