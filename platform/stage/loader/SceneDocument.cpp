@@ -42,6 +42,7 @@ std::shared_ptr<const Document> parse(const std::string& name, const std::string
     auto doc = std::make_shared<Document>();
     doc->path = name;
     doc->fullPath = name;
+    doc->size = text.size();
     if (text.size() > MAX_DOCUMENT_BYTES) {
         if (error)
             *error =

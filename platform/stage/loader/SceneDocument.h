@@ -18,6 +18,7 @@ constexpr int MAX_NESTING = 128;
 struct Document {
     std::string path;     // as asked for
     std::string fullPath; // as found
+    std::size_t size = 0; // bytes of text
     rapidjson::Document json;
 };
 

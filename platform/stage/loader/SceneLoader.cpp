@@ -23,6 +23,10 @@ namespace {
 
 // A file nested in itself, or too deeply, is refused instead of recursing without end.
 constexpr std::size_t MAX_NESTED_FILES = 16;
+// Files that nest others several times over multiply: one build reads at most this much and
+// makes at most this many nodes, or gives no scene.
+constexpr std::size_t MAX_BYTES_PER_BUILD = 2 * scenefile::MAX_DOCUMENT_BYTES;
+constexpr std::size_t MAX_NODES_PER_BUILD = 2000;
 
 std::unordered_map<std::string, ReaderFactory>& registry() {
     static std::unordered_map<std::string, ReaderFactory> readers = [] {
@@ -34,10 +38,17 @@ std::unordered_map<std::string, ReaderFactory>& registry() {
     return readers;
 }
 
-// Full paths of the files being built, innermost last.
-std::vector<std::string>& filesUnderConstruction() {
-    static std::vector<std::string> files;
-    return files;
+// What the build under way has done so far.
+struct Build {
+    std::vector<std::string> files; // full paths of the files being built, innermost last
+    std::size_t bytesRead = 0;
+    std::size_t nodesMade = 0;
+    bool tooLarge = false;
+};
+
+Build& currentBuild() {
+    static Build build;
+    return build;
 }
 
 void logLines(const std::string& text) {
@@ -63,6 +74,14 @@ std::shared_ptr<const scenefile::Document> loadChecked(const std::string& path) 
 }
 
 Node* buildEntry(const rapidjson::Value& entry, const std::string& file, const std::string& path) {
+    Build& build = currentBuild();
+    if (build.tooLarge) return nullptr;
+    if (++build.nodesMade > MAX_NODES_PER_BUILD) {
+        log("SceneLoader: \"%s\": %s: the scene makes more than %zu nodes", file.c_str(), path.c_str(),
+            MAX_NODES_PER_BUILD);
+        build.tooLarge = true;
+        return nullptr;
+    }
     NodeOptions options(&entry, file, path);
     const std::string& className = options.getClassName();
     Node* node = nullptr;
@@ -106,9 +125,20 @@ std::string rootPath(const rapidjson::Value& root) {
 }
 
 Node* buildFile(const std::string& path) {
+    Build& build = currentBuild();
+    const bool outermost = build.files.empty();
+    if (outermost) build = Build();
+    if (build.tooLarge) return nullptr;
     auto doc = loadChecked(path);
     if (!doc) return nullptr;
-    auto& building = filesUnderConstruction();
+    build.bytesRead += doc->size;
+    if (build.bytesRead > MAX_BYTES_PER_BUILD) {
+        log("SceneLoader: \"%s\": offset 0: the scene reads more than %zu bytes of scene files", path.c_str(),
+            MAX_BYTES_PER_BUILD);
+        build.tooLarge = true;
+        return nullptr;
+    }
+    auto& building = build.files;
     if (std::find(building.begin(), building.end(), doc->fullPath) != building.end()) {
         log("SceneLoader: \"%s\": offset 0: the file includes itself", path.c_str());
         return nullptr;
@@ -122,6 +152,8 @@ Node* buildFile(const std::string& path) {
     const rapidjson::Value& root = doc->json["root"];
     Node* node = buildEntry(root, path, rootPath(root));
     building.pop_back();
+    // What was made is autoreleased and goes with the pool.
+    if (outermost && build.tooLarge) return nullptr;
     return node;
 }
 

@@ -83,3 +83,31 @@ TEST_F(MalformedFile, MissingFileGivesNull) {
     EXPECT_EQ(SceneLoader::createTimeline("no/such/scene.csb"), nullptr);
     EXPECT_TRUE(harness->logs().contains("\"no/such/scene.csb\": offset 0: file not found"));
 }
+
+TEST_F(MalformedFile, NestedFilesThatMultiplyAreRefused) {
+    auto nesting = [](const std::string& file, int times) {
+        std::string text = R"({ "root": { "class": "Node", "children": [ )";
+        for (int i = 0; i < times; ++i)
+            text += std::string(i ? ", " : "") + R"({ "class": "ProjectNode", "file": ")" + file + R"(" })";
+        return text + " ] } }";
+    };
+    // Each level nests the next one ten times over: a million nodes from six small files.
+    const std::string single = writeScene("level6.csb", R"({ "root": { "class": "Node" } })");
+    std::string next = single;
+    for (int level = 5; level >= 0; --level)
+        next = writeScene("level" + std::to_string(level) + ".csb", nesting(next, 10));
+    EXPECT_EQ(SceneLoader::createNode(next), nullptr);
+    EXPECT_TRUE(harness->logs().contains("level"));
+    EXPECT_TRUE(harness->logs().contains("the scene makes more than 2000 nodes"));
+
+    // Few nodes, but a large file read again and again.
+    const std::string large = writeScene("large.csb", R"({ "root": { "class": "Node", "name": ")" +
+                                                          std::string(10u << 20, 'x') + R"(" } })");
+    EXPECT_EQ(SceneLoader::createNode(writeScene("again.csb", nesting(large, 4))), nullptr);
+    EXPECT_TRUE(harness->logs().contains("the scene reads more than 33554432 bytes of scene files"));
+
+    // The next build starts afresh.
+    Node* fine = SceneLoader::createNode(writeScene("fine.csb", nesting(single, 2)));
+    ASSERT_NE(fine, nullptr);
+    EXPECT_EQ(fine->getChildrenCount(), 2u);
+}
