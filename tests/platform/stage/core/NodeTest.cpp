@@ -205,13 +205,17 @@ TEST(NodePause, PauseDoesNotCascadeAndSchedulingBeforeEnterWaits) {
     scene->retain();
     parent->scheduleUpdate();
     child->scheduleUpdate();
+    int ticks = 0;
+    child->schedule([&](float) { ++ticks; }, 0.0f, "tick");
     h.step(3);
     EXPECT_EQ(parent->updates, 0); // not running yet
+    EXPECT_EQ(ticks, 0);
 
     h.runScene(scene);
     scene->release();
     h.step(2);
     EXPECT_GT(parent->updates, 0);
+    EXPECT_GT(ticks, 0);
 
     parent->pause();
     int parentUpdates = parent->updates, childUpdates = child->updates;
