@@ -131,9 +131,11 @@ TransitionCrossFade* TransitionCrossFade::create(float duration, Scene* scene) {
     return makeTransition(new TransitionCrossFade(), [&](TransitionCrossFade& t) {
         if (!t.initWithDuration(duration, scene)) return false;
         const Size size = winSize();
+        // With depth and stencil: the outgoing page may hold clipping nodes and grids.
         t._outTexture = RenderTexture::createCapture(
             Size(std::max(1.0f, std::ceil(size.width)), std::max(1.0f, std::ceil(size.height))),
-            RenderTexture::captureDensity());
+            RenderTexture::captureDensity(), Texture2D::PixelFormat::RGBA8888,
+            RenderTexture::DEPTH24_STENCIL8);
         if (!t._outTexture) return false;
         t._outTexture->retain();
         t._outTexture->setPosition(size.width / 2, size.height / 2);

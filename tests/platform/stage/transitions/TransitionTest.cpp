@@ -3,6 +3,7 @@
 #include "stage/core/Director.h"
 #include "stage/core/EventDispatcher.h"
 #include "stage/core/EventListener.h"
+#include "stage/nodes/ClippingNode.h"
 #include "stage/nodes/DrawNode.h"
 #include "stage/nodes/Scene.h"
 #include "stage/testing/GLHarness.h"
@@ -128,6 +129,24 @@ TEST_F(TransitionTest, CrossFadeShowsBothScenes) {
     EXPECT_NEAR(mid.b, 128, 20);
     harness.step(32);
     expectNear(at(64, 64), Color4B(0, 0, 255, 255));
+}
+
+TEST_F(TransitionTest, CrossFadeKeepsTheOutgoingScenesClipping) {
+    // Green clipped to the left half of the red page.
+    DrawNode* left = DrawNode::create();
+    left->drawSolidRect(Vec2(0, 0), Vec2(768, 2048), Color4F(1, 1, 1, 1));
+    ClippingNode* clip = ClippingNode::create(left);
+    DrawNode* green = DrawNode::create();
+    green->drawSolidRect(Vec2(0, 0), Vec2(1536, 2048), Color4F(0, 1, 0, 1));
+    clip->addChild(green);
+    red->addChild(clip);
+    Director::getInstance()->replaceScene(TransitionCrossFade::create(1.0f, blue));
+    harness.step(31);
+    const Color4B inside = at(16, 64), outside = at(80, 64);
+    EXPECT_NEAR(inside.g, 128, 20);
+    EXPECT_LT(inside.r, 20);
+    EXPECT_NEAR(outside.r, 128, 20);
+    EXPECT_LT(outside.g, 20);
 }
 
 TEST_F(TransitionTest, SlideInFromTheRightPushesTheOldSceneOutEasedOut) {
