@@ -65,6 +65,8 @@ void Widget::setHighlighted(bool highlighted) {
 bool Widget::hitTest(const Vec2& worldPoint, Vec2* localPoint) const {
     const Vec2 local = convertToNodeSpace(worldPoint);
     if (localPoint) *localPoint = local;
+    // A widget without area (a button whose picture is missing) is hit nowhere, not at its corner.
+    if (_contentSize.width <= 0 || _contentSize.height <= 0) return false;
     return Rect(0, 0, _contentSize.width, _contentSize.height).containsPoint(local);
 }
 

@@ -186,6 +186,24 @@ TEST_F(Widgets, AnInterceptingAncestorHearsTheTouchAndCanCancelIt) {
     EXPECT_TRUE(scroller->heard.empty());
 }
 
+TEST_F(Widgets, ButtonWithAMissingPictureHasNoSizeUntilAnotherIsLoaded) {
+    FileUtils::getInstance()->setDefaultResourceRootPath(Harness::sourceDir() +
+                                                         "/tests/platform/stage/loader/fixtures/");
+    Button* thumbnail = Button::create("pictures/absent.png");
+    ASSERT_NE(thumbnail, nullptr);
+    EXPECT_EQ(thumbnail->getContentSize(), Size::ZERO);
+    thumbnail->setPosition(Vec2(200, 200));
+    thumbnail->addTouchEventListener([this](Ref*, Type t) { journal.push_back(typeName(t)); });
+    scene->addChild(thumbnail);
+    harness->tap(Vec2(200, 200));
+    EXPECT_TRUE(journal.empty());
+    // The fallback picture gives it its size and makes it pressable.
+    thumbnail->loadTextureNormal("pictures/blue.png");
+    EXPECT_EQ(thumbnail->getContentSize(), Size(8, 6));
+    harness->tap(Vec2(200, 200));
+    EXPECT_EQ(journal, (std::vector<std::string>{"began", "ended"}));
+}
+
 TEST_F(Widgets, ButtonZoomsWhilePressedUnlessZoomIsZero) {
     scene->addChild(button);
     harness->touchDown(1, Vec2(200, 200));
