@@ -51,6 +51,8 @@ int main(int argc, char** argv) {
             std::size_t count = 0;
             issues = local.checkFolder(path, &count);
             files += count;
+            // A folder that holds no scene file means the check looks in the wrong place.
+            if (count == 0) issues.push_back({path, "", "no scene file (.csb) in the folder"});
         } else {
             issues = check.checkFile(path);
             ++files;
