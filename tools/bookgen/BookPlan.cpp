@@ -626,15 +626,15 @@ void BookPlan::planBankMusic(const std::string& file) {
         const std::string path = named.rfind(assets, 0) == 0 ? named.substr(assets.size())
                                  : dir.empty()               ? named
                                                              : dir + "/" + named;
-        SoundSpec spec;
-        spec.kind = SoundSpec::Kind::Music;
-        spec.loop = true;
-        spec.seed = fnv1a(path);
-        spec.seconds = 3.0;
-        spec.frequency = 110.0 * (1.0 + (spec.seed % 12) / 12.0);
-        addJob(path, "music|" + std::to_string(spec.seed),
-               [spec](const std::string& full, Artist&, std::string& error) {
-                   return SoundWriter::write(full, spec, error);
+        SoundParams sound;
+        sound.kind = SoundParams::Kind::Music;
+        sound.loop = true;
+        sound.seed = fnv1a(path);
+        sound.seconds = 3.0;
+        sound.frequency = 110.0 * (1.0 + (sound.seed % 12) / 12.0);
+        addJob(path, "music|" + std::to_string(sound.seed),
+               [sound](const std::string& full, Artist&, std::string& error) {
+                   return SoundWriter::write(full, sound, error);
                });
     }
 }
@@ -744,19 +744,19 @@ void BookPlan::planManifestFiles() {
                     errors_.push_back(where + ": " + path + " is not .mp3, .ogg or .wav");
                     continue;
                 }
-                SoundSpec spec;
-                spec.seed = fnv1a(name);
+                SoundParams sound;
+                sound.seed = fnv1a(name);
                 // Loops are the .ogg files: a few seconds, seamless. One-shots stay under a second.
-                spec.loop = endsWith(lower(name), ".ogg");
-                spec.kind = spec.seed % 3 == 0 ? SoundSpec::Kind::Noise : SoundSpec::Kind::Tone;
-                spec.seconds = spec.loop ? 2.0 + spec.seed % 3 : 0.25 + (spec.seed % 6) * 0.1;
-                spec.frequency = 220.0 + (spec.seed >> 8) % 660;
+                sound.loop = endsWith(lower(name), ".ogg");
+                sound.kind = sound.seed % 3 == 0 ? SoundParams::Kind::Noise : SoundParams::Kind::Tone;
+                sound.seconds = sound.loop ? 2.0 + sound.seed % 3 : 0.25 + (sound.seed % 6) * 0.1;
+                sound.frequency = 220.0 + (sound.seed >> 8) % 660;
                 addJob(path,
-                       "sound|" + std::to_string(static_cast<int>(spec.kind)) + "|" +
-                           std::to_string(spec.seconds) + "|" + std::to_string(spec.loop) + "|" +
-                           std::to_string(spec.frequency) + "|" + std::to_string(spec.seed),
-                       [spec](const std::string& full, Artist&, std::string& error) {
-                           return SoundWriter::write(full, spec, error);
+                       "sound|" + std::to_string(static_cast<int>(sound.kind)) + "|" +
+                           std::to_string(sound.seconds) + "|" + std::to_string(sound.loop) + "|" +
+                           std::to_string(sound.frequency) + "|" + std::to_string(sound.seed),
+                       [sound](const std::string& full, Artist&, std::string& error) {
+                           return SoundWriter::write(full, sound, error);
                        });
             }
         }

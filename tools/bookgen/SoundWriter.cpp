@@ -25,23 +25,23 @@ struct Noise {
     }
 };
 
-std::vector<float> synthesise(const SoundSpec& spec) {
-    const size_t n = std::max<size_t>(1, static_cast<size_t>(spec.seconds * SoundWriter::sampleRate));
+std::vector<float> synthesise(const SoundParams& sound) {
+    const size_t n = std::max<size_t>(1, static_cast<size_t>(sound.seconds * SoundWriter::sampleRate));
     std::vector<float> out(n, 0.0f);
     const double len = static_cast<double>(n) / SoundWriter::sampleRate;
     // Loops use whole cycles over their length, so the last sample leads back into the first.
-    auto loopFrequency = [&](double f) { return spec.loop ? std::max(1.0, std::round(f * len)) / len : f; };
+    auto loopFrequency = [&](double f) { return sound.loop ? std::max(1.0, std::round(f * len)) / len : f; };
     auto envelope = [&](size_t i) {
-        if (spec.loop) return 1.0;
+        if (sound.loop) return 1.0;
         const double t = static_cast<double>(i) / SoundWriter::sampleRate;
         const double attack = std::min(1.0, t / 0.005);
         const double release = std::min(1.0, (len - t) / 0.02);
         return attack * release * std::exp(-3.0 * t / len);
     };
 
-    switch (spec.kind) {
-    case SoundSpec::Kind::Tone: {
-        const double f = loopFrequency(spec.frequency);
+    switch (sound.kind) {
+    case SoundParams::Kind::Tone: {
+        const double f = loopFrequency(sound.frequency);
         for (size_t i = 0; i < n; ++i) {
             const double t = static_cast<double>(i) / SoundWriter::sampleRate;
             out[i] = static_cast<float>(0.4 * envelope(i) *
@@ -49,22 +49,22 @@ std::vector<float> synthesise(const SoundSpec& spec) {
         }
         break;
     }
-    case SoundSpec::Kind::Music: {
+    case SoundParams::Kind::Music: {
         const double ratios[] = {1.0, 1.25, 1.5};
         const double pulse = loopFrequency(2.0);
         for (size_t i = 0; i < n; ++i) {
             const double t = static_cast<double>(i) / SoundWriter::sampleRate;
             double v = 0;
             for (double r : ratios)
-                v += std::sin(2 * pi * loopFrequency(spec.frequency * r) * t);
+                v += std::sin(2 * pi * loopFrequency(sound.frequency * r) * t);
             const double swell = 0.75 + 0.25 * std::sin(2 * pi * pulse * t);
             out[i] = static_cast<float>(0.25 * envelope(i) * swell * v / 3.0);
         }
         break;
     }
-    case SoundSpec::Kind::Noise: {
-        Noise rng{spec.seed ? spec.seed : 1u};
-        const size_t fade = spec.loop ? std::min<size_t>(n / 4, SoundWriter::sampleRate / 10) : 0;
+    case SoundParams::Kind::Noise: {
+        Noise rng{sound.seed ? sound.seed : 1u};
+        const size_t fade = sound.loop ? std::min<size_t>(n / 4, SoundWriter::sampleRate / 10) : 0;
         std::vector<float> raw(n + fade);
         float low = 0;
         for (float& s : raw) {
@@ -152,7 +152,7 @@ bool hasExtension(const std::string& path, const char* ext) {
 
 } // namespace
 
-bool SoundWriter::write(const std::string& path, const SoundSpec& spec, std::string& error) {
+bool SoundWriter::write(const std::string& path, const SoundParams& sound, std::string& error) {
     SF_INFO info{};
     info.samplerate = sampleRate;
     info.channels = 2;
@@ -172,7 +172,7 @@ bool SoundWriter::write(const std::string& path, const SoundSpec& spec, std::str
         error = std::string("cannot write ") + path + ": " + sf_strerror(nullptr);
         return false;
     }
-    const std::vector<float> mono = synthesise(spec);
+    const std::vector<float> mono = synthesise(sound);
     std::vector<float> stereo(mono.size() * 2);
     for (size_t i = 0; i < mono.size(); ++i) {
         // A slight pan keeps the two channels distinct without changing the loudness.
@@ -184,7 +184,7 @@ bool SoundWriter::write(const std::string& path, const SoundSpec& spec, std::str
     if (!written) error = std::string("short write to ") + path + ": " + sf_strerror(file);
     sf_close(file);
     if (!written) return false;
-    return !ogg || pinOggSerial(path, spec.seed, error);
+    return !ogg || pinOggSerial(path, sound.seed, error);
 }
 
 } // namespace bookgen

@@ -6,7 +6,7 @@
 
 namespace bookgen {
 
-struct SoundSpec {
+struct SoundParams {
     enum class Kind { Tone, Noise, Music };
     Kind kind = Kind::Tone;
     double seconds = 0.4;
@@ -20,7 +20,7 @@ public:
     static constexpr int sampleRate = 44100;
 
     // Format from the extension of `path` (.mp3, .ogg, .wav). False, with `error` set, on failure.
-    static bool write(const std::string& path, const SoundSpec& spec, std::string& error);
+    static bool write(const std::string& path, const SoundParams& sound, std::string& error);
 };
 
 } // namespace bookgen

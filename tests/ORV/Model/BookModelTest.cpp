@@ -15,17 +15,17 @@ using stage::testing::Harness;
 
 namespace {
 // A book description: chapters given as (name, [(trackName, trackNumber, audio)...]).
-struct PageSpec {
+struct PageEntry {
     std::string trackName;
     float trackNumber;
     int audio;
 };
-struct ChapterSpec {
+struct ChapterEntry {
     std::string name;
-    std::vector<PageSpec> pages;
+    std::vector<PageEntry> pages;
 };
 
-void writeBook(const Harness& h, const std::vector<ChapterSpec>& chapters, std::vector<std::string> languages = {"en", "es"},
+void writeBook(const Harness& h, const std::vector<ChapterEntry>& chapters, std::vector<std::string> languages = {"en", "es"},
                const std::string& device = "ipad") {
     ValueVector list;
     for (const auto& c : chapters) {
@@ -44,7 +44,7 @@ void writeBook(const Harness& h, const std::vector<ChapterSpec>& chapters, std::
     ASSERT_TRUE(FileUtils::getInstance()->writeValueMapToFile(book, h.resourceRoot() + "Plist/BookModel-" + device + ".plist"));
 }
 
-const std::vector<ChapterSpec> threeChapters = {
+const std::vector<ChapterEntry> threeChapters = {
     {"Cover", {{"", 0, 1}, {"", 0, 1}}},
     {"amontillado", {{"track_Amontillado", 2, 4}, {"", 9, 5}, {"track_amontillado", 3, 5}}},
     {"valdemar", {{"", 0, 7}}},
