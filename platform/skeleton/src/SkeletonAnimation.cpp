@@ -57,13 +57,8 @@ SkeletonAnimation* SkeletonAnimation::createWithJsonFile(const std::string& json
 }
 
 SkeletonAnimation* SkeletonAnimation::createWithData(SkeletonData* data) {
-    auto* node = new (std::nothrow) SkeletonAnimation();
-    if (node && node->initWithData(data)) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
+    return stage::createRefWith<SkeletonAnimation>(
+        [&](SkeletonAnimation& n) { return n.initWithData(data); });
 }
 
 bool SkeletonAnimation::isSkeletonAnimation(const stage::Node* node) {

@@ -1,6 +1,5 @@
 #include "stage/actions/Action.h"
 
-#include "ActionSupport.h"
 #include "stage/actions/ActionInterval.h"
 #include "stage/base/Log.h"
 
@@ -36,7 +35,7 @@ FiniteTimeAction* FiniteTimeAction::reverse() const {
 // ---- Speed -------------------------------------------------------------------------------
 
 Speed* Speed::create(ActionInterval* action, float speed) {
-    return detail::makeAction<Speed>([&](Speed& s) { return s.initWithAction(action, speed); });
+    return createRefWith<Speed>([&](Speed& s) { return s.initWithAction(action, speed); });
 }
 
 bool Speed::initWithAction(ActionInterval* action, float speed) {

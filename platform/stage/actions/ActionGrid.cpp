@@ -4,8 +4,6 @@
 #include "stage/nodes/NodeGrid.h"
 #include "stage/render/Grid3D.h"
 
-#include "ActionSupport.h"
-
 #include <cmath>
 
 namespace stage {
@@ -70,7 +68,7 @@ void Grid3DAction::setVertex(const Vec2& position, const Vec3& vertex) {
 // ---- Waves3D --------------------------------------------------------------------------------
 
 Waves3D* Waves3D::create(float duration, const Size& gridSize, unsigned waves, float amplitude) {
-    return detail::makeAction<Waves3D>(
+    return createRefWith<Waves3D>(
         [&](Waves3D& a) { return a.initWithDuration(duration, gridSize, waves, amplitude); });
 }
 
@@ -104,7 +102,7 @@ void Waves3D::update(float t) {
 // ---- Lens3D ---------------------------------------------------------------------------------
 
 Lens3D* Lens3D::create(float duration, const Size& gridSize, const Vec2& position, float radius) {
-    return detail::makeAction<Lens3D>(
+    return createRefWith<Lens3D>(
         [&](Lens3D& a) { return a.initWithDuration(duration, gridSize, position, radius); });
 }
 
@@ -166,8 +164,7 @@ void Lens3D::update(float) {
 // ---- PageTurn3D -----------------------------------------------------------------------------
 
 PageTurn3D* PageTurn3D::create(float duration, const Size& gridSize) {
-    return detail::makeAction<PageTurn3D>(
-        [&](PageTurn3D& a) { return a.initWithDuration(duration, gridSize); });
+    return createRefWith<PageTurn3D>([&](PageTurn3D& a) { return a.initWithDuration(duration, gridSize); });
 }
 
 PageTurn3D* PageTurn3D::clone() const {
@@ -222,7 +219,7 @@ void PageTurn3D::update(float time) {
 // ---- StopGrid -------------------------------------------------------------------------------
 
 StopGrid* StopGrid::create() {
-    return detail::makeAction<StopGrid>([](StopGrid&) { return true; });
+    return createRefWith<StopGrid>([](StopGrid&) { return true; });
 }
 
 void StopGrid::update(float) {

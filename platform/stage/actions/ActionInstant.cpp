@@ -1,11 +1,8 @@
 #include "stage/actions/ActionInstant.h"
 
-#include "ActionSupport.h"
 #include "stage/nodes/Node.h"
 
 namespace stage {
-
-using detail::makeAction;
 
 void ActionInstant::startWithTarget(Node* target) {
     FiniteTimeAction::startWithTarget(target);
@@ -22,7 +19,7 @@ ActionInstant* ActionInstant::reverse() const {
 }
 
 CallFunc* CallFunc::create(std::function<void()> function) {
-    return makeAction<CallFunc>([&](CallFunc& c) {
+    return createRefWith<CallFunc>([&](CallFunc& c) {
         c._function = std::move(function);
         return true;
     });
@@ -39,7 +36,7 @@ void CallFunc::update(float) {
 }
 
 CallFuncN* CallFuncN::create(std::function<void(Node*)> function) {
-    return makeAction<CallFuncN>([&](CallFuncN& c) {
+    return createRefWith<CallFuncN>([&](CallFuncN& c) {
         c._function = std::move(function);
         return true;
     });
@@ -55,7 +52,7 @@ void CallFuncN::update(float) {
 }
 
 Show* Show::create() {
-    return makeAction<Show>([](Show&) { return true; });
+    return createRefWith<Show>([](Show&) { return true; });
 }
 Show* Show::clone() const {
     return create();
@@ -68,7 +65,7 @@ void Show::update(float) {
 }
 
 Hide* Hide::create() {
-    return makeAction<Hide>([](Hide&) { return true; });
+    return createRefWith<Hide>([](Hide&) { return true; });
 }
 Hide* Hide::clone() const {
     return create();
@@ -81,7 +78,7 @@ void Hide::update(float) {
 }
 
 ToggleVisibility* ToggleVisibility::create() {
-    return makeAction<ToggleVisibility>([](ToggleVisibility&) { return true; });
+    return createRefWith<ToggleVisibility>([](ToggleVisibility&) { return true; });
 }
 ToggleVisibility* ToggleVisibility::clone() const {
     return create();
@@ -91,7 +88,7 @@ void ToggleVisibility::update(float) {
 }
 
 Place* Place::create(const Vec2& position) {
-    return makeAction<Place>([&](Place& p) {
+    return createRefWith<Place>([&](Place& p) {
         p._position = position;
         return true;
     });
@@ -104,7 +101,7 @@ void Place::update(float) {
 }
 
 RemoveSelf* RemoveSelf::create(bool cleanup) {
-    return makeAction<RemoveSelf>([&](RemoveSelf& r) {
+    return createRefWith<RemoveSelf>([&](RemoveSelf& r) {
         r._cleanup = cleanup;
         return true;
     });

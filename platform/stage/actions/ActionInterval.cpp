@@ -1,6 +1,5 @@
 #include "stage/actions/ActionInterval.h"
 
-#include "ActionSupport.h"
 #include "stage/actions/ActionInstant.h"
 #include "stage/base/Log.h"
 #include "stage/nodes/Node.h"
@@ -9,8 +8,6 @@
 #include <cmath>
 
 namespace stage {
-
-using detail::makeAction;
 
 namespace {
 template <class T> std::vector<T*> retainAll(const std::vector<FiniteTimeAction*>& actions) {
@@ -72,7 +69,7 @@ Sequence* Sequence::create(std::initializer_list<FiniteTimeAction*> actions) {
 }
 
 Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
-    return makeAction<Sequence>([&](Sequence& s) { return s.initWithActions(actions); });
+    return createRefWith<Sequence>([&](Sequence& s) { return s.initWithActions(actions); });
 }
 
 bool Sequence::initWithActions(const std::vector<FiniteTimeAction*>& actions) {
@@ -149,7 +146,7 @@ Spawn* Spawn::create(std::initializer_list<FiniteTimeAction*> actions) {
 }
 
 Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
-    return makeAction<Spawn>([&](Spawn& s) { return s.initWithActions(actions); });
+    return createRefWith<Spawn>([&](Spawn& s) { return s.initWithActions(actions); });
 }
 
 bool Spawn::initWithActions(const std::vector<FiniteTimeAction*>& actions) {
@@ -211,7 +208,7 @@ void Spawn::update(float t) {
 // ---- Repeat ------------------------------------------------------------------------------
 
 Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
-    return makeAction<Repeat>([&](Repeat& r) { return r.initWithAction(action, times); });
+    return createRefWith<Repeat>([&](Repeat& r) { return r.initWithAction(action, times); });
 }
 
 bool Repeat::initWithAction(FiniteTimeAction* action, unsigned times) {
@@ -266,7 +263,7 @@ void Repeat::update(float t) {
 // ---- RepeatForever -----------------------------------------------------------------------
 
 RepeatForever* RepeatForever::create(ActionInterval* action) {
-    return makeAction<RepeatForever>([&](RepeatForever& r) { return r.initWithAction(action); });
+    return createRefWith<RepeatForever>([&](RepeatForever& r) { return r.initWithAction(action); });
 }
 
 bool RepeatForever::initWithAction(ActionInterval* action) {
@@ -313,7 +310,7 @@ void RepeatForever::step(float dt) {
 // ---- DelayTime ---------------------------------------------------------------------------
 
 DelayTime* DelayTime::create(float duration) {
-    return makeAction<DelayTime>([&](DelayTime& d) { return d.initWithDuration(duration); });
+    return createRefWith<DelayTime>([&](DelayTime& d) { return d.initWithDuration(duration); });
 }
 
 DelayTime* DelayTime::clone() const {
@@ -326,7 +323,7 @@ DelayTime* DelayTime::reverse() const {
 // ---- MoveBy / MoveTo ---------------------------------------------------------------------
 
 MoveBy* MoveBy::create(float duration, const Vec2& delta) {
-    return makeAction<MoveBy>([&](MoveBy& m) { return m.initWithDuration(duration, delta); });
+    return createRefWith<MoveBy>([&](MoveBy& m) { return m.initWithDuration(duration, delta); });
 }
 
 bool MoveBy::initWithDuration(float duration, const Vec2& delta) {
@@ -357,7 +354,7 @@ void MoveBy::update(float t) {
 }
 
 MoveTo* MoveTo::create(float duration, const Vec2& position) {
-    return makeAction<MoveTo>([&](MoveTo& m) { return m.initWithDuration(duration, position); });
+    return createRefWith<MoveTo>([&](MoveTo& m) { return m.initWithDuration(duration, position); });
 }
 
 bool MoveTo::initWithDuration(float duration, const Vec2& position) {
@@ -386,7 +383,7 @@ ScaleTo* ScaleTo::create(float duration, float scale) {
 }
 
 ScaleTo* ScaleTo::create(float duration, float scaleX, float scaleY) {
-    return makeAction<ScaleTo>([&](ScaleTo& s) { return s.initWithDuration(duration, scaleX, scaleY); });
+    return createRefWith<ScaleTo>([&](ScaleTo& s) { return s.initWithDuration(duration, scaleX, scaleY); });
 }
 
 bool ScaleTo::initWithDuration(float duration, float scaleX, float scaleY) {
@@ -421,7 +418,7 @@ ScaleBy* ScaleBy::create(float duration, float scale) {
 }
 
 ScaleBy* ScaleBy::create(float duration, float scaleX, float scaleY) {
-    return makeAction<ScaleBy>([&](ScaleBy& s) { return s.initWithDuration(duration, scaleX, scaleY); });
+    return createRefWith<ScaleBy>([&](ScaleBy& s) { return s.initWithDuration(duration, scaleX, scaleY); });
 }
 
 ScaleBy* ScaleBy::clone() const {
@@ -444,7 +441,7 @@ void ScaleBy::startWithTarget(Node* target) {
 // ---- RotateTo / RotateBy -----------------------------------------------------------------
 
 RotateTo* RotateTo::create(float duration, float degrees) {
-    return makeAction<RotateTo>([&](RotateTo& r) { return r.initWithDuration(duration, degrees); });
+    return createRefWith<RotateTo>([&](RotateTo& r) { return r.initWithDuration(duration, degrees); });
 }
 
 bool RotateTo::initWithDuration(float duration, float degrees) {
@@ -475,7 +472,7 @@ void RotateTo::update(float t) {
 }
 
 RotateBy* RotateBy::create(float duration, float degrees) {
-    return makeAction<RotateBy>([&](RotateBy& r) { return r.initWithDuration(duration, degrees); });
+    return createRefWith<RotateBy>([&](RotateBy& r) { return r.initWithDuration(duration, degrees); });
 }
 
 bool RotateBy::initWithDuration(float duration, float degrees) {
@@ -502,7 +499,7 @@ void RotateBy::update(float t) {
 // ---- SkewTo / SkewBy ---------------------------------------------------------------------
 
 SkewTo* SkewTo::create(float duration, float skewX, float skewY) {
-    return makeAction<SkewTo>([&](SkewTo& s) { return s.initWithDuration(duration, skewX, skewY); });
+    return createRefWith<SkewTo>([&](SkewTo& s) { return s.initWithDuration(duration, skewX, skewY); });
 }
 
 bool SkewTo::initWithDuration(float duration, float skewX, float skewY) {
@@ -535,7 +532,7 @@ void SkewTo::update(float t) {
 }
 
 SkewBy* SkewBy::create(float duration, float deltaX, float deltaY) {
-    return makeAction<SkewBy>([&](SkewBy& s) {
+    return createRefWith<SkewBy>([&](SkewBy& s) {
         s._byX = deltaX;
         s._byY = deltaY;
         return s.SkewTo::initWithDuration(duration, deltaX, deltaY);
@@ -560,7 +557,7 @@ void SkewBy::startWithTarget(Node* target) {
 // ---- Fades -------------------------------------------------------------------------------
 
 FadeTo* FadeTo::create(float duration, uint8_t opacity) {
-    return makeAction<FadeTo>([&](FadeTo& f) { return f.initWithDuration(duration, opacity); });
+    return createRefWith<FadeTo>([&](FadeTo& f) { return f.initWithDuration(duration, opacity); });
 }
 
 bool FadeTo::initWithDuration(float duration, uint8_t opacity) {
@@ -589,7 +586,7 @@ void FadeTo::update(float t) {
 }
 
 FadeIn* FadeIn::create(float duration) {
-    return makeAction<FadeIn>([&](FadeIn& f) { return f.initWithDuration(duration, 255); });
+    return createRefWith<FadeIn>([&](FadeIn& f) { return f.initWithDuration(duration, 255); });
 }
 FadeIn* FadeIn::clone() const {
     return create(_duration);
@@ -599,7 +596,7 @@ FadeTo* FadeIn::reverse() const {
 }
 
 FadeOut* FadeOut::create(float duration) {
-    return makeAction<FadeOut>([&](FadeOut& f) { return f.initWithDuration(duration, 0); });
+    return createRefWith<FadeOut>([&](FadeOut& f) { return f.initWithDuration(duration, 0); });
 }
 FadeOut* FadeOut::clone() const {
     return create(_duration);
@@ -615,7 +612,7 @@ TintTo* TintTo::create(float duration, uint8_t red, uint8_t green, uint8_t blue)
 }
 
 TintTo* TintTo::create(float duration, const Color3B& color) {
-    return makeAction<TintTo>([&](TintTo& a) { return a.initWithDuration(duration, color); });
+    return createRefWith<TintTo>([&](TintTo& a) { return a.initWithDuration(duration, color); });
 }
 
 bool TintTo::initWithDuration(float duration, const Color3B& color) {
@@ -646,7 +643,7 @@ void TintTo::update(float t) {
 }
 
 TintBy* TintBy::create(float duration, int16_t red, int16_t green, int16_t blue) {
-    return makeAction<TintBy>([&](TintBy& a) { return a.initWithDuration(duration, red, green, blue); });
+    return createRefWith<TintBy>([&](TintBy& a) { return a.initWithDuration(duration, red, green, blue); });
 }
 
 bool TintBy::initWithDuration(float duration, int16_t red, int16_t green, int16_t blue) {
@@ -691,7 +688,7 @@ float bezierAt(float a, float b, float c, float d, float t) {
 } // namespace
 
 BezierBy* BezierBy::create(float duration, const BezierConfig& config) {
-    return makeAction<BezierBy>([&](BezierBy& b) { return b.initWithDuration(duration, config); });
+    return createRefWith<BezierBy>([&](BezierBy& b) { return b.initWithDuration(duration, config); });
 }
 
 bool BezierBy::initWithDuration(float duration, const BezierConfig& config) {
@@ -728,7 +725,7 @@ void BezierBy::update(float t) {
 }
 
 BezierTo* BezierTo::create(float duration, const BezierConfig& config) {
-    return makeAction<BezierTo>([&](BezierTo& b) { return b.initWithDuration(duration, config); });
+    return createRefWith<BezierTo>([&](BezierTo& b) { return b.initWithDuration(duration, config); });
 }
 
 bool BezierTo::initWithDuration(float duration, const BezierConfig& config) {
@@ -756,7 +753,7 @@ void BezierTo::startWithTarget(Node* target) {
 // ---- TargetedAction ----------------------------------------------------------------------
 
 TargetedAction* TargetedAction::create(Node* target, FiniteTimeAction* action) {
-    return makeAction<TargetedAction>([&](TargetedAction& a) { return a.initWithTarget(target, action); });
+    return createRefWith<TargetedAction>([&](TargetedAction& a) { return a.initWithTarget(target, action); });
 }
 
 bool TargetedAction::initWithTarget(Node* target, FiniteTimeAction* action) {

@@ -242,13 +242,8 @@ Image* RenderTexture::newImage() {
     glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer);
     std::vector<uint8_t> pixels = readFramebufferTopDown(0, 0, _pixelsWide, _pixelsHigh);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-    auto* image = new Image();
-    if (!image->initWithRawData(pixels.data(), _pixelsWide, _pixelsHigh, true)) {
-        delete image;
-        return nullptr;
-    }
-    image->autorelease();
-    return image;
+    return createRefWith<Image>(
+        [&](Image& i) { return i.initWithRawData(pixels.data(), _pixelsWide, _pixelsHigh, true); });
 }
 
 bool RenderTexture::saveToFile(const std::string& path) {

@@ -12,13 +12,7 @@ Scene::~Scene() {
 }
 
 Scene* Scene::createWithPhysics() {
-    auto* scene = new (std::nothrow) Scene();
-    if (scene && scene->initWithPhysics()) {
-        scene->autorelease();
-        return scene;
-    }
-    delete scene;
-    return nullptr;
+    return createRefWith<Scene>([&](Scene& s) { return s.initWithPhysics(); });
 }
 
 void Scene::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {

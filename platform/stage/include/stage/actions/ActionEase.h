@@ -92,13 +92,7 @@ template <EaseKind K> class Ease : public ActionEase {
 public:
     static Ease* create(ActionInterval* action) { return create(action, defaultParameter()); }
     static Ease* create(ActionInterval* action, float parameter) {
-        auto* ease = new Ease();
-        if (ease->initWithAction(K, action, parameter)) {
-            ease->autorelease();
-            return ease;
-        }
-        delete ease;
-        return nullptr;
+        return createRefWith<Ease>([&](Ease& e) { return e.initWithAction(K, action, parameter); });
     }
     Ease* clone() const override;
 

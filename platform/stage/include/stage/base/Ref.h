@@ -62,15 +62,21 @@ private:
     std::vector<Ref*> _objects;
 };
 
-// Allocates T, runs its init(), autoreleases it on success; deletes it and returns null on failure.
-template <class T, class... Args> T* createRef(Args&&... initArgs) {
+// Allocates T, runs `init(T&)` (any of its initialisers), autoreleases it on success; deletes it and
+// returns null on failure.
+template <class T, class Init> T* createRefWith(Init&& init) {
     T* object = new (std::nothrow) T();
-    if (object && object->init(std::forward<Args>(initArgs)...)) {
+    if (object && init(*object)) {
         object->autorelease();
         return object;
     }
     delete object;
     return nullptr;
+}
+
+// createRefWith for the plain init().
+template <class T, class... Args> T* createRef(Args&&... initArgs) {
+    return createRefWith<T>([&](T& object) { return object.init(std::forward<Args>(initArgs)...); });
 }
 
 // Owning handle: retains on copy, releases on destruction.
