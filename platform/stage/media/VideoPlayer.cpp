@@ -116,15 +116,8 @@ void VideoPlayer::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
     quad.tl.vertices = transform.transformPoint(Vec3(r.getMinX(), r.getMaxY(), 0));
     quad.tr.vertices = transform.transformPoint(Vec3(r.getMaxX(), r.getMaxY(), 0));
     quad.bl.colors = quad.br.colors = quad.tl.colors = quad.tr.colors = black;
-    static const uint16_t indices[6] = {0, 1, 2, 3, 2, 1};
-
-    TrianglesCommand command;
-    command.vertices = &quad.tl;
-    command.vertexCount = 4;
-    command.indices = indices;
-    command.indexCount = 6;
-    command.programState = ProgramCache::getInstance()->getStockState(stock::POSITION_COLOR_NO_MVP);
-    renderer->addCommand(command);
+    renderer->addQuad(quad, nullptr, ProgramCache::getInstance()->getStockState(stock::POSITION_COLOR_NO_MVP),
+                      BlendFunc::ALPHA_PREMULTIPLIED);
 }
 
 } // namespace stage
