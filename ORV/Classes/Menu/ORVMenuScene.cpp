@@ -14,3 +14,21 @@ ORVMenuScene* ORVMenuScene::sharedORVMenuScene() {
 }
 
 void ORVMenuScene::showMenu() {}
+
+void ORVMenuScene::setOnHideMenuAnimationEndedEventListener(std::function<void()> listener,
+                                                            const void* owner) {
+    hideMenuAnimationEndedListener = std::move(listener);
+    hideMenuAnimationEndedOwner = owner;
+}
+
+void ORVMenuScene::removeOnHideMenuAnimationEndedEventListener(const void* owner) {
+    if (owner && owner != hideMenuAnimationEndedOwner) return;
+    hideMenuAnimationEndedListener = nullptr;
+    hideMenuAnimationEndedOwner = nullptr;
+}
+
+void ORVMenuScene::runHideMenuAnimationEndedListener() {
+    // A copy: the listener may replace or clear itself while it runs.
+    auto listener = hideMenuAnimationEndedListener;
+    if (listener) listener();
+}
