@@ -1,6 +1,7 @@
 #include "Native/ORVGyroscope.h"
 
 #include "java/JavaRuntime.h"
+#include "stage/core/Device.h"
 
 stage::Vec2 ORVGyroscope::getData() {
     java::MethodInfo info;
@@ -8,5 +9,5 @@ stage::Vec2 ORVGyroscope::getData() {
         info.env->CallStaticBooleanMethod(info.classID, info.methodID);
         info.env->DeleteLocalRef(info.classID);
     }
-    return stage::Vec2(0, 0);
+    return stage::Device::getTilt();
 }

@@ -13,6 +13,8 @@ constexpr int kDefaultDPI = 160;
 std::mutex vibrationMutex;
 std::vector<float> vibrations;
 std::atomic<int> dpi{kDefaultDPI};
+std::mutex tiltMutex;
+Vec2 tilt;
 } // namespace
 
 void Device::vibrate(float seconds) {
@@ -38,6 +40,16 @@ int Device::getDPI() {
 
 void Device::setDPI(int value) {
     dpi.store(value > 0 ? value : kDefaultDPI);
+}
+
+Vec2 Device::getTilt() {
+    std::lock_guard<std::mutex> lock(tiltMutex);
+    return tilt;
+}
+
+void Device::setTilt(const Vec2& value) {
+    std::lock_guard<std::mutex> lock(tiltMutex);
+    tilt = value;
 }
 
 } // namespace stage

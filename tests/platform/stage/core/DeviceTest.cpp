@@ -27,5 +27,13 @@ TEST(DeviceTest, DensityDefaultsTo160AndCanBeSet) {
     EXPECT_EQ(Device::getDPI(), 160);
 }
 
+TEST(DeviceTest, TiltReadsZeroUntilSet) {
+    EXPECT_EQ(Device::getTilt(), Vec2(0, 0));
+    Device::setTilt(Vec2(0.5f, -0.3f));
+    EXPECT_EQ(Device::getTilt(), Vec2(0.5f, -0.3f));
+    Device::setTilt(Vec2(0, 0));
+    EXPECT_EQ(Device::getTilt(), Vec2(0, 0));
+}
+
 } // namespace
 } // namespace stage

@@ -1,5 +1,8 @@
 #pragma once
-// Device services: vibration (recorded, since the desktop has none) and the screen density.
+// Device services: vibration (recorded, since the desktop has none), the screen density and the
+// tilt reading.
+
+#include "stage/base/Vec.h"
 
 #include <vector>
 
@@ -17,6 +20,11 @@ public:
     static int getDPI();
     // Non-positive values restore the default.
     static void setDPI(int dpi);
+
+    // The device's tilt as the motion sensor reports it; the desktop has no sensor, so it reads
+    // (0, 0) unless a test or a touch script sets it.
+    static Vec2 getTilt();
+    static void setTilt(const Vec2& tilt);
 };
 
 } // namespace stage
