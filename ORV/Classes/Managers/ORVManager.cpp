@@ -266,8 +266,7 @@ void ORVManager::turnForwardPage() {
         if (page < model->getCurrentChapterTotalPages()) {
             model->setCurrentPage(page + 1);
         } else {
-            model->setCurrentChapter(chapter + 1);
-            model->setCurrentPage(1);
+            model->setCurrentPosition(chapter + 1, 1);
         }
         canTurnPage = false;
         loadScene(0);
@@ -283,8 +282,7 @@ void ORVManager::turnBackPage() {
         if (page >= 2) {
             model->setCurrentPage(page - 1);
         } else {
-            model->setCurrentChapter(chapter - 1);
-            model->setCurrentPage(model->getCurrentChapterTotalPages());
+            model->setCurrentPosition(chapter - 1, model->countPagesInChapter(chapter - 2));
         }
         canTurnPage = false;
         loadScene(1);
@@ -294,8 +292,7 @@ void ORVManager::turnBackPage() {
 
 void ORVManager::turnToPage(int page, int chapter, int direction) {
     if (!model) return;
-    model->setCurrentChapter(chapter);
-    model->setCurrentPage(page);
+    model->setCurrentPosition(chapter, page);
     shouldShowPageControls();
     const std::string path = pathForSceneOfPage();
     if (audioManager && (direction == 0 || direction == 1)) audioManager->playTurnPageFX(direction);

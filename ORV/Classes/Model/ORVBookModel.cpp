@@ -89,18 +89,17 @@ bool ORVBookModel::init() {
     const int storedChapter = settings()->getIntegerForKey("currentChapter");
     const int storedPage = settings()->getIntegerForKey("currentPage");
 
-    if (storedChapter > numberOfChapters || storedChapter < 1) {
-        setCurrentChapter(1);
+    int chapter = storedChapter;
+    if (chapter > numberOfChapters || chapter < 1) {
+        chapter = 1;
         stage::log("‼️Chapter was out of limits, restarted to first Chapter of book");
-    } else {
-        setCurrentChapter(storedChapter);
     }
-    if (storedPage > currentChapterTotalPages || storedPage < 1) {
-        setCurrentPage(1);
+    int page = storedPage;
+    if (page > countPagesInChapter(chapter - 1) || page < 1) {
+        page = 1;
         stage::log("‼️Page was out of limits, restarted to first page of chapter");
-    } else {
-        setCurrentPage(storedPage);
     }
+    setCurrentPosition(chapter, page);
 
     counterSession = settings()->getIntegerForKey("counterSession");
     currentChapterName = nameOfChapter(currentChapter - 1);
@@ -109,8 +108,7 @@ bool ORVBookModel::init() {
 }
 
 void ORVBookModel::firstRun() {
-    settings()->setIntegerForKey("currentChapter", 1);
-    settings()->setIntegerForKey("currentPage", 1);
+    settings()->setIntegersForKeys({{"currentChapter", 1}, {"currentPage", 1}});
     setCounterSession(1);
     setOptCanUseSwipe(true);
     setOptIsMusicEnabled(true);
@@ -156,13 +154,27 @@ std::string ORVBookModel::takeLanguageFromUserDefaults() const { return settings
 
 void ORVBookModel::setCurrentChapter(int chapter) {
     settings()->setIntegerForKey("currentChapter", chapter);
+    takeChapter(chapter);
+}
+
+void ORVBookModel::setCurrentPage(int page) {
+    settings()->setIntegerForKey("currentPage", page);
+    takePage(page);
+}
+
+void ORVBookModel::setCurrentPosition(int chapter, int page) {
+    settings()->setIntegersForKeys({{"currentChapter", chapter}, {"currentPage", page}});
+    takeChapter(chapter);
+    takePage(page);
+}
+
+void ORVBookModel::takeChapter(int chapter) {
     currentChapter = chapter;
     currentChapterTotalPages = countPagesInChapter(chapter - 1);
     currentChapterName = nameOfChapter(chapter - 1);
 }
 
-void ORVBookModel::setCurrentPage(int page) {
-    settings()->setIntegerForKey("currentPage", page);
+void ORVBookModel::takePage(int page) {
     currentPage = page;
     prepareAudio();
 }

@@ -39,6 +39,10 @@ public:
 
     void setCurrentChapter(int chapter);
     void setCurrentPage(int page);
+    // Moves to a page of another chapter (or the same one): both stored in one settings write,
+    // so a crash never leaves the new chapter with the old page. Same unchecked range as the two
+    // setters; the track members then describe the new page.
+    void setCurrentPosition(int chapter, int page);
     void setLanguage(const std::string& code);
     void setCounterSession(int counter);
     void setOptCanUseSwipe(bool enabled);
@@ -75,6 +79,9 @@ protected:
     ORVBookModel() = default;
 
 private:
+    // The members of a position, without storing it.
+    void takeChapter(int chapter);
+    void takePage(int page);
     // The chapter entry (0-based) or null when out of range or not a dictionary.
     const stage::ValueMap* chapterEntry(int index) const;
     const stage::ValueVector* pagesOf(int index) const;

@@ -215,8 +215,12 @@ bool UserDefault::storeLocked(const std::string& key, std::optional<std::string>
         next[key] = std::move(*value);
     else if (next.erase(key) == 0)
         return true;
+    return storeAllLocked(std::move(next), "\"" + key + "\"");
+}
+
+bool UserDefault::storeAllLocked(std::map<std::string, std::string> next, const std::string& what) {
     if (!writeLocked(next)) {
-        log("UserDefault: could not store \"%s\"; the previous value stays", key.c_str());
+        log("UserDefault: could not store %s; the previous values stay", what.c_str());
         return false;
     }
     _values = std::move(next);
@@ -281,6 +285,18 @@ bool UserDefault::setDoubleForKey(const std::string& key, double value) {
 bool UserDefault::setStringForKey(const std::string& key, const std::string& value) {
     std::lock_guard<std::mutex> lock(_mutex);
     return storeLocked(key, value);
+}
+
+bool UserDefault::setIntegersForKeys(const std::vector<std::pair<std::string, int>>& values) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    loadLocked();
+    std::map<std::string, std::string> next = _values;
+    std::string what;
+    for (const auto& [key, value] : values) {
+        next[key] = std::to_string(value);
+        what += (what.empty() ? "\"" : ", \"") + key + "\"";
+    }
+    return storeAllLocked(std::move(next), what);
 }
 
 bool UserDefault::deleteValueForKey(const std::string& key) {

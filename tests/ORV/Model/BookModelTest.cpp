@@ -124,6 +124,22 @@ TEST(BookModel, TrackSettingsFollowThePage) {
     EXPECT_EQ(m->getCurrentChapterName(), "valdemar");
 }
 
+TEST(BookModel, APositionChangeIsStoredWhole) {
+    Harness h;
+    writeBook(h, threeChapters);
+    auto m = model();
+    m->setCurrentPosition(2, 3);
+    EXPECT_EQ(m->getCurrentChapterName(), "amontillado");
+    EXPECT_EQ(m->getCurrentChapterTotalPages(), 3);
+    EXPECT_EQ(m->getCurrentTrackName(), "track_amontillado");
+    EXPECT_FLOAT_EQ(m->getCurrentTrackNumber(), 3);
+    EXPECT_EQ(m->getCurrentAudio(), 5);
+    UserDefault::destroyInstance();
+    auto again = model();
+    EXPECT_EQ(again->getCurrentChapter(), 2);
+    EXPECT_EQ(again->getCurrentPage(), 3);
+}
+
 TEST(BookModel, LanguageSelection) {
     struct Case {
         std::string stored, system;

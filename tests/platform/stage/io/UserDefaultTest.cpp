@@ -119,6 +119,22 @@ TEST_F(UserDefaultTest, AFailedWriteReturnsFalseAndKeepsThePreviousValue) {
     EXPECT_EQ(settings->getStringForKey("language", "none"), "none");
 }
 
+TEST_F(UserDefaultTest, SeveralIntegersAreStoredTogetherOrNotAtAll) {
+    UserDefault* settings = UserDefault::getInstance();
+    ASSERT_TRUE(settings->setIntegersForKeys({{"currentChapter", 3}, {"currentPage", 7}}));
+    EXPECT_EQ(restart()->getIntegerForKey("currentChapter"), 3);
+    EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("currentPage"), 7);
+
+    const std::string blocked = writable / "blocked";
+    test::writeFile(blocked, "a file where a folder should be");
+    settings = UserDefault::getInstance();
+    settings->setFilePath(blocked + "/UserDefault.xml");
+    EXPECT_FALSE(settings->setIntegersForKeys({{"currentChapter", 4}, {"currentPage", 1}}));
+    EXPECT_EQ(settings->getIntegerForKey("currentChapter", -1), -1);
+    EXPECT_EQ(settings->getIntegerForKey("currentPage", -1), -1);
+    EXPECT_TRUE(logs.countContaining("could not store \"currentChapter\", \"currentPage\"") == 1);
+}
+
 // A child sets values in a loop and reports each set that returned; it is killed at random
 // moments. Every time, the file must parse and hold every reported value.
 TEST_F(UserDefaultTest, KillingTheWriterAtAnyMomentLosesNoReturnedSet) {

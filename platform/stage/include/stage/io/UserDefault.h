@@ -5,6 +5,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace stage {
 
@@ -32,6 +34,8 @@ public:
     bool setFloatForKey(const std::string& key, float value);
     bool setDoubleForKey(const std::string& key, double value);
     bool setStringForKey(const std::string& key, const std::string& value);
+    // Stores every pair in one write: after a crash either all of them or none are on disk.
+    bool setIntegersForKeys(const std::vector<std::pair<std::string, int>>& values);
     bool deleteValueForKey(const std::string& key);
     // Nothing to do: every set is already on disk.
     void flush() {}
@@ -47,6 +51,7 @@ private:
     void loadLocked();
     std::optional<std::string> findLocked(const std::string& key);
     bool storeLocked(const std::string& key, std::optional<std::string> value);
+    bool storeAllLocked(std::map<std::string, std::string> next, const std::string& what);
     bool writeLocked(const std::map<std::string, std::string>& values);
     const std::string& filePathLocked();
 
