@@ -1,12 +1,15 @@
 #include "BookRunner.h"
 
 #include "BookApplication.h"
+#include "ContactSheet.h"
 #include "Managers/ORVManager.h"
 #include "Native/ORVHostServices.h"
 #include "TouchScript.h"
+#include "Tour.h"
 #include "Utils/ORVConfig.h"
 #include "stage/base/Log.h"
 #include "stage/core/Clock.h"
+#include "stage/core/Device.h"
 #include "stage/core/Director.h"
 #include "stage/core/HeadlessGLView.h"
 #include "stage/core/WindowGLView.h"
@@ -15,6 +18,7 @@
 #include "stage/media/AudioMixer.h"
 #include "stage/network/HttpClient.h"
 #include "stage/nodes/Scene.h"
+#include "stage/render/Image.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -39,38 +43,77 @@ bool parseSize(const std::string& text, Size& size) {
     return true;
 }
 
-// Writes a PNG each time a new page has entered the screen (no transition running).
+// Writes a PNG each time a new page has entered the screen (no transition running), and the
+// touch script's shots, numbered in one sequence.
 class PageScreenshots {
 public:
-    explicit PageScreenshots(std::string folder) : _folder(std::move(folder)) {}
+    PageScreenshots(std::string folder, ContactSheet* sheet) : _folder(std::move(folder)), _sheet(sheet) {}
 
-    void afterFrame(GLView* view, bool atExit) {
-        if (_folder.empty()) return;
+    // The page on screen, for the touch script.
+    static ShownPage shown() {
+        ShownPage page;
         ORVManager* manager = ORVManager::existingInstance();
         Scene* running = Director::getInstance()->getRunningScene();
-        Node* page = manager ? manager->currentPageNode : nullptr;
-        const bool entered =
-            page && page != _lastPage && page->isRunning() && running && !running->isTransition();
+        Node* node = manager ? manager->currentPageNode : nullptr;
+        if (!node || !node->isRunning()) return page;
+        page.identity = node;
+        page.settled = running && !running->isTransition();
+        if (manager->model) {
+            page.chapter = manager->model->getCurrentChapterName();
+            page.page = manager->model->getCurrentPage();
+        }
+        return page;
+    }
+
+    void afterFrame(GLView* view, bool atExit) {
+        if (_folder.empty() && !_sheet) return;
+        const ShownPage page = shown();
+        const bool entered = page.identity && page.settled && page.identity != _lastPage;
         if (!entered && !atExit) return;
-        if (entered) _lastPage = page;
-        std::string name = atExit ? "exit" : "page";
-        if (manager && manager->model)
-            name += "-" + manager->model->getCurrentChapterName() + "-p" +
-                    std::to_string(manager->model->getCurrentPage());
-        char prefix[16];
-        std::snprintf(prefix, sizeof prefix, "%04d-", ++_count);
-        const std::string path = _folder + "/" + prefix + name + ".png";
-        bool saved = false;
-        if (auto* headless = dynamic_cast<HeadlessGLView*>(view))
-            saved = headless->saveScreenshot(path);
-        else if (auto* window = dynamic_cast<WindowGLView*>(view))
-            saved = window->saveScreenshot(path);
-        if (!saved) log("orv-book: could not write the screenshot %s", path.c_str());
+        if (entered) _lastPage = page.identity;
+        const std::string where = page.identity ? page.chapter + "-p" + std::to_string(page.page) : "";
+        std::vector<uint8_t> pixels;
+        int w = 0, h = 0;
+        if (!read(view, pixels, w, h)) return;
+        if (entered && _sheet) _sheet->add(pixels, w, h, page.chapter + " " + std::to_string(page.page));
+        write(pixels, w, h, (atExit ? std::string("exit") : "page") + (where.empty() ? "" : "-" + where));
+    }
+
+    void shot(GLView* view, const std::string& name, int line) {
+        if (_folder.empty()) {
+            log("orv-book: touch script line %d: shot %s skipped (no --screenshot folder)", line,
+                name.c_str());
+            return;
+        }
+        std::vector<uint8_t> pixels;
+        int w = 0, h = 0;
+        if (read(view, pixels, w, h)) write(pixels, w, h, name);
     }
 
 private:
+    static bool read(GLView* view, std::vector<uint8_t>& pixels, int& w, int& h) {
+        if (auto* headless = dynamic_cast<HeadlessGLView*>(view))
+            pixels = headless->readPixels();
+        else if (auto* window = dynamic_cast<WindowGLView*>(view))
+            pixels = window->readPixels();
+        const Size frame = view->getFrameSize();
+        w = static_cast<int>(frame.width);
+        h = static_cast<int>(frame.height);
+        return w > 0 && h > 0 && pixels.size() == static_cast<std::size_t>(w) * h * 4;
+    }
+
+    void write(const std::vector<uint8_t>& pixels, int w, int h, const std::string& name) {
+        if (_folder.empty()) return;
+        char prefix[16];
+        std::snprintf(prefix, sizeof prefix, "%04d-", ++_count);
+        const std::string path = _folder + "/" + prefix + name + ".png";
+        if (!Image::savePNG(path, pixels.data(), w, h, false))
+            log("orv-book: could not write the screenshot %s", path.c_str());
+    }
+
     std::string _folder;
-    Node* _lastPage = nullptr;
+    ContactSheet* _sheet;
+    const void* _lastPage = nullptr;
     int _count = 0;
 };
 } // namespace
@@ -80,8 +123,8 @@ BookRunner::BookRunner(BookRunOptions options) : _options(std::move(options)) {}
 std::string BookRunner::usage() {
     return "usage: orv-book [--device ipad|iphone] [--frame WxH] [--resources DIR] [--writable DIR]\n"
            "                [--headless] [--seconds S] [--frames N] [--screenshot DIR]\n"
-           "                [--touch-script FILE] [--site-root URL] [--push FILE]\n"
-           "                [--answer-alerts positive|negative]\n";
+           "                [--touch-script FILE | --tour FOLDER] [--contact-sheet FILE]\n"
+           "                [--site-root URL] [--push FILE] [--answer-alerts positive|negative]\n";
 }
 
 bool BookRunner::parseArguments(int argc, char** argv, BookRunOptions& options, std::string& message) {
@@ -136,6 +179,10 @@ bool BookRunner::parseArguments(int argc, char** argv, BookRunOptions& options, 
             if (!value(options.screenshotDir)) return false;
         } else if (arg == "--touch-script") {
             if (!value(options.touchScript)) return false;
+        } else if (arg == "--tour") {
+            if (!value(options.tour)) return false;
+        } else if (arg == "--contact-sheet") {
+            if (!value(options.contactSheet)) return false;
         } else if (arg == "--site-root") {
             if (!value(options.siteRoot)) return false;
         } else if (arg == "--push") {
@@ -152,14 +199,29 @@ bool BookRunner::parseArguments(int argc, char** argv, BookRunOptions& options, 
             return false;
         }
     }
+    if (!options.touchScript.empty() && !options.tour.empty()) {
+        message = "--touch-script and --tour exclude each other";
+        return false;
+    }
     return true;
 }
 
 int BookRunner::run() {
+    const std::string bookDir = _options.resources.empty() ? DEFAULT_BOOK_DIR : _options.resources;
     TouchScript script;
-    if (!_options.touchScript.empty()) {
-        std::string error;
-        if (!script.load(_options.touchScript, error)) {
+    const bool scripted = !_options.touchScript.empty() || !_options.tour.empty();
+    if (scripted) {
+        std::string error, text;
+        bool ok = false;
+        if (!_options.tour.empty()) {
+            const auto pages =
+                Tour::pagesOf(bookDir + "/Plist/BookModel-" + _options.device + ".plist", error);
+            ok = !pages.empty() && Tour::assemble(pages, _options.tour, text, error) &&
+                 script.parse(text, error);
+        } else {
+            ok = script.load(_options.touchScript, error);
+        }
+        if (!ok) {
             std::fprintf(stderr, "orv-book: %s\n", error.c_str());
             return 2;
         }
@@ -170,7 +232,7 @@ int BookRunner::run() {
     }
 
     FileUtils* files = FileUtils::getInstance();
-    files->setDefaultResourceRootPath(_options.resources.empty() ? DEFAULT_BOOK_DIR : _options.resources);
+    files->setDefaultResourceRootPath(bookDir);
     if (!_options.writable.empty()) {
         std::error_code ignored;
         std::filesystem::create_directories(_options.writable, ignored);
@@ -214,33 +276,59 @@ int BookRunner::run() {
     if (!app->applicationDidFinishLaunching()) return 1;
     if (!_options.pushFile.empty()) ORVHostServices::deliverPushFile(_options.pushFile);
 
-    PageScreenshots screenshots(_options.screenshotDir);
+    ContactSheet sheet;
+    PageScreenshots screenshots(_options.screenshotDir, _options.contactSheet.empty() ? nullptr : &sheet);
     const double start = Clock::nowSeconds();
     const double frameInterval = director->getAnimationInterval();
     auto nextFrame = std::chrono::steady_clock::now();
     long frameCount = 0;
+    int status = 0;
+    std::vector<ScriptEvent> shots;
     while (!director->isEnding() && !view->windowShouldClose()) {
         view->pollEvents();
         const double elapsed = Clock::nowSeconds() - start;
-        for (const ScriptedTouch& touch : script.due(elapsed)) {
-            switch (touch.phase) {
-            case ScriptedTouch::Phase::Down:
-                view->injectTouchBegin(1, touch.point);
-                break;
-            case ScriptedTouch::Phase::Move:
-                view->injectTouchMove(1, touch.point);
-                break;
-            case ScriptedTouch::Phase::Up:
-                view->injectTouchEnd(1, touch.point);
+        shots.clear();
+        if (scripted && !script.failed()) {
+            for (const ScriptEvent& event :
+                 script.advance(elapsed, PageScreenshots::shown(), director->getVisibleOrigin(),
+                                director->getVisibleSize())) {
+                switch (event.kind) {
+                case ScriptEvent::Kind::Down:
+                    view->injectTouchBegin(1, event.point);
+                    break;
+                case ScriptEvent::Kind::Move:
+                    view->injectTouchMove(1, event.point);
+                    break;
+                case ScriptEvent::Kind::Up:
+                    view->injectTouchEnd(1, event.point);
+                    break;
+                case ScriptEvent::Kind::Tilt:
+                    Device::setTilt(event.point);
+                    break;
+                case ScriptEvent::Kind::Shot:
+                    shots.push_back(event);
+                    break;
+                }
+            }
+            for (const std::string& note : script.takeNotes())
+                log("orv-book: %s", note.c_str());
+            if (script.failed()) {
+                log("orv-book: %s", script.failure().c_str());
+                status = 3;
                 break;
             }
         }
         ORVHostServices::pump();
         director->mainLoop();
         screenshots.afterFrame(view, false);
+        for (const ScriptEvent& shot : shots)
+            screenshots.shot(view, shot.name, shot.line);
         ++frameCount;
         if (_options.frames > 0 && frameCount >= _options.frames) break;
         if (_options.seconds > 0 && Clock::nowSeconds() - start >= _options.seconds) break;
+        if (scripted && _options.headless && _options.seconds <= 0 && _options.frames <= 0 &&
+            script.finished() && Clock::nowSeconds() - start >= script.lastEventTime() + 1.0)
+            break;
         if (!_options.headless) {
             nextFrame += std::chrono::microseconds(static_cast<long>(frameInterval * 1e6));
             const auto now = std::chrono::steady_clock::now();
@@ -251,8 +339,10 @@ int BookRunner::run() {
         }
     }
     screenshots.afterFrame(view, true);
+    if (!_options.contactSheet.empty() && !sheet.save(_options.contactSheet))
+        log("orv-book: could not write the contact sheet %s", _options.contactSheet.c_str());
     log("orv-book: ended after %ld frames", frameCount);
     // Downloads still running are cancelled before the process goes.
     HttpClient::destroyInstance();
-    return 0;
+    return status;
 }

@@ -16,6 +16,8 @@ struct BookRunOptions {
     long frames = 0;           // 0: no frame limit
     std::string screenshotDir; // a PNG whenever a page has entered, and at exit
     std::string touchScript;
+    std::string tour;         // a folder of tour files: the book tour as the touch script
+    std::string contactSheet; // a PNG of every page's entry picture, written at exit
     std::string siteRoot;
     std::string pushFile;
     std::string answerAlerts; // "positive", "negative" or empty
@@ -24,7 +26,8 @@ struct BookRunOptions {
 class BookRunner {
 public:
     explicit BookRunner(BookRunOptions options);
-    // The exit status: 0 after a normal end.
+    // The exit status: 0 after a normal end, 3 when the touch script's pages did not come.
+    // Headless, a touch script without --seconds ends the run a second after its last line.
     int run();
     // Parses the command line; false with a message on a bad argument.
     static bool parseArguments(int argc, char** argv, BookRunOptions& options, std::string& message);
