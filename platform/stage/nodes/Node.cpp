@@ -816,10 +816,12 @@ void Node::visitChildrenAndDraw(Renderer* renderer, uint32_t flags) {
     sortProtectedChildren();
     const std::vector<Node*>& kids = getChildrenInDrawOrder();
     std::size_t i = 0, p = 0;
-    for (; p < _protectedChildren.size() && _protectedChildren[p]->_localZOrder < 0; ++p)
-        _protectedChildren[p]->visit(renderer, _modelViewTransform, flags);
+    // Public children behind the node come first, then its own pictures behind it: a highlight at
+    // z -1 under a button lies behind the button's pictures (protected, z -2), not over them.
     for (; i < kids.size() && kids[i]->_localZOrder < 0; ++i)
         kids[i]->visit(renderer, _modelViewTransform, flags);
+    for (; p < _protectedChildren.size() && _protectedChildren[p]->_localZOrder < 0; ++p)
+        _protectedChildren[p]->visit(renderer, _modelViewTransform, flags);
     draw(renderer, _modelViewTransform, flags);
     for (; p < _protectedChildren.size(); ++p)
         _protectedChildren[p]->visit(renderer, _modelViewTransform, flags);

@@ -56,15 +56,18 @@ public:
     virtual void addChild(Node* child, int localZOrder, int tag);
     virtual void addChild(Node* child, int localZOrder, const std::string& name);
 
-    Node* getChildByTag(int tag) const;
+    // The child getters are virtual, like the add and remove operations, so a container that
+    // keeps its content in an inner node (a scroll view) can forward all of them. Drawing, touch
+    // order and the node's own life cycle always walk the node's own children.
+    virtual Node* getChildByTag(int tag) const;
     // Direct children only; null if absent.
-    Node* getChildByName(const std::string& name) const;
+    virtual Node* getChildByName(const std::string& name) const;
     template <class T> T* getChildByName(const std::string& name) const {
         return dynamic_cast<T*>(getChildByName(name));
     }
     // Children in insertion order; a z change never reorders this list.
-    const std::vector<Node*>& getChildren() const { return _children; }
-    std::size_t getChildrenCount() const { return _children.size(); }
+    virtual const std::vector<Node*>& getChildren() const { return _children; }
+    virtual std::size_t getChildrenCount() const { return _children.size(); }
     Node* getParent() const { return _parent; }
     // The scene this node belongs to, or null.
     Scene* getScene() const;
@@ -276,8 +279,9 @@ public:
     uint64_t getOrderOfArrival() const { return _orderOfArrival; }
 
 protected:
-    // The children with z < 0, draw(), then the other children, under the transform that
-    // processParentFlags() computed; for visit() overrides that wrap it.
+    // The public children with z < 0, the protected ones with z < 0, draw(), then the other
+    // protected and public children, under the transform that processParentFlags() computed; for
+    // visit() overrides that wrap it.
     void visitChildrenAndDraw(Renderer* renderer, uint32_t flags);
     // Transform from the parent's transform and this node's own; also recomputes the flags.
     uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
