@@ -2,6 +2,7 @@
 // Shared pieces of the component tests: the small fixtures under tests/ORV/Components/fixtures
 // installed beside the demo book, and a view that makes a skeleton each time it enters.
 
+#include "Utils/ORVMaskChild.h"
 #include "Utils/ORVSpine.h"
 #include "skeleton/SkeletonAnimation.h"
 #include "stage/base/Color.h"
@@ -19,6 +20,17 @@
 
 namespace orvtest {
 
+// Writes a picture (straight alpha) of the colours `at(x, y)` gives, rows from the top.
+inline void writePicture(const std::string& path, int w, int h,
+                         const std::function<stage::Color4B(int, int)>& at) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::vector<stage::Color4B> px(static_cast<std::size_t>(w * h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            px[static_cast<std::size_t>(y * w + x)] = at(x, y);
+    stage::Image::savePNG(path, &px[0].r, w, h, false);
+}
+
 // Copies the fixtures into the harness's writable folder, draws their pictures and adds the
 // folder to the search paths (after the book's own). Returns the folder.
 inline std::string installComponentFixtures(const stage::testing::Harness& h) {
@@ -26,17 +38,19 @@ inline std::string installComponentFixtures(const stage::testing::Harness& h) {
     const std::string dir = h.writablePath() + "fixtures/";
     fs::copy(stage::testing::Harness::sourceDir() + "/tests/ORV/Components/fixtures", dir,
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    std::vector<stage::Color4B> star(32 * 32, stage::Color4B(255, 255, 255, 255));
-    stage::Image::savePNG(dir + "Spines/commons/p0/spine_commons_p0_stars.png", &star[0].r, 32, 32, false);
+    writePicture(dir + "Spines/commons/p0/spine_commons_p0_stars.png", 32, 32,
+                 [](int, int) { return stage::Color4B(255, 255, 255, 255); });
+    writePicture(dir + "Images/fixture_red.png", 128, 128,
+                 [](int, int) { return stage::Color4B(255, 0, 0, 255); });
+    writePicture(dir + "Images/fixture_green.png", 64, 64,
+                 [](int, int) { return stage::Color4B(0, 255, 0, 255); });
+    // An opaque white ellipse filling 96 x 48, transparent around it.
+    writePicture(dir + "Images/fixture_ellipse.png", 96, 48, [](int x, int y) {
+        const float dx = (x + 0.5f - 48) / 48, dy = (y + 0.5f - 24) / 24;
+        return dx * dx + dy * dy <= 1 ? stage::Color4B(255, 255, 255, 255) : stage::Color4B(0, 0, 0, 0);
+    });
     stage::FileUtils::getInstance()->addSearchPath(dir);
     return dir;
-}
-
-// Writes a picture of one colour (straight alpha).
-inline void writeSolidPicture(const std::string& path, int w, int h, stage::Color4B color) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::vector<stage::Color4B> px(static_cast<std::size_t>(w * h), color);
-    stage::Image::savePNG(path, &px[0].r, w, h, false);
 }
 
 // A view that makes its skeleton when it enters, as the book's story views do.
@@ -66,8 +80,19 @@ public:
 
 using SkeletonOnEnterViewReader = stage::ClassReader<SkeletonOnEnterView>;
 
+// Counts the mask's notices.
+class MaskChildProbe : public stage::Node, public ORVMaskChild {
+public:
+    static MaskChildProbe* create() { return stage::createRef<MaskChildProbe>(); }
+    void addedToMask() override { ++notices; }
+    int notices = 0;
+};
+
+using MaskChildProbeReader = stage::ClassReader<MaskChildProbe>;
+
 inline void registerFixtureReaders() {
     stage::SceneLoader::registerReader("SkeletonOnEnterViewReader", &SkeletonOnEnterViewReader::getInstance);
+    stage::SceneLoader::registerReader("MaskChildProbeReader", &MaskChildProbeReader::getInstance);
 }
 
 } // namespace orvtest
