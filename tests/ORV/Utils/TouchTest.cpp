@@ -1,3 +1,4 @@
+#include "stage/core/Touch.h"
 #include "Utils/ORVGestures.h"
 #include "Utils/ORVTouch.h"
 #include "stage/nodes/Scene.h"
@@ -69,4 +70,18 @@ TEST(ORVTouch, TouchesAreNotSwallowed) {
     EXPECT_EQ(lower.began, 1);
     EXPECT_EQ(upper.began, 1);
     EXPECT_EQ(ORVGestures::createTouch(nullptr), nullptr);
+}
+
+TEST(ORVTouch, AHelperWithoutCallbacksStillClaimsATouchThatBeginsInside) {
+    Harness h;
+    stage::Scene* scene = stage::Scene::create();
+    ORVTouch* helper = ORVGestures::createTouch(target(scene, Vec2(100, 100)));
+    h.runScene(scene);
+    stage::Touch inside, outside;
+    inside.setTouchInfo(1, Vec2(150, 150), 2048);
+    outside.setTouchInfo(2, Vec2(50, 50), 2048);
+    EXPECT_TRUE(helper->onTouchBegan(&inside, nullptr));
+    EXPECT_FALSE(helper->onTouchBegan(&outside, nullptr));
+    helper->onTouchMoved(&inside, nullptr);
+    helper->onTouchEnded(&inside, nullptr);
 }

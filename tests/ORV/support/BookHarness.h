@@ -23,6 +23,8 @@ struct BookOptions {
     bool open = true;
     // Draw for real on the headless GL view (restarts fall back to the logic-only view).
     bool gl = false;
+    // The frame in pixels; empty: the device's own. A smaller frame of the same shape draws faster.
+    stage::Size frame;
 };
 
 class BookHarness {
