@@ -27,6 +27,7 @@ bool DraggableBox::init(Node* node_, const Size& size, Scene* scene_, float forc
     PhysicsBody* body = PhysicsBody::createBox(size, PhysicsMaterial(1.0f, 0.0f, 1.0f));
     if (!body) return false;
     node = node_;
+    alive = node_;
     scene = scene_;
     forceFactor = forceFactor_;
     priority = priority_;
@@ -62,7 +63,7 @@ void DraggableBox::addEvents() {
 }
 
 bool DraggableBox::onTouchBegan(Touch* touch, Event*) {
-    if (!DragFingers::canTake(node)) return false;
+    if (!alive || !DragFingers::canTake(node)) return false;
     const Vec2 location = touch->getLocation();
     PhysicsBody* body = DragFingers::topmostDraggable(scene->getPhysicsWorld(), location);
     if (!body || body != node->getPhysicsBody()) return false;

@@ -54,6 +54,8 @@ public:
     Listener onTouchEndedListener;
 
 protected:
+    // A node destroyed while the box lives (taken off its page) takes no more touches.
+    stage::WeakPtr<stage::Node> alive;
     bool init(stage::Node* node, const stage::Size& size, stage::Scene* scene, float forceFactor,
               int priority);
     void addEvents();

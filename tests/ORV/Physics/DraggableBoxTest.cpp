@@ -172,6 +172,9 @@ TEST_F(DragScene, OfTwoOverlappingDraggablesOnlyTheHigherByLocalZIsTaken) {
         h.touchUp(1, Vec2(680, 500));
         EXPECT_EQ(low.began, 1);
         EXPECT_EQ(heardBehind, 0);
+        for (DraggableBox* box : boxes)
+            box->release();
+        boxes.clear();
         layer->removeAllChildren();
         h.step(1);
     }
@@ -247,8 +250,11 @@ TEST_F(DragScene, APausedOrStoppedNodeClaimsNoTouch) {
     box->node->removeFromParent();
     h.touchDown(1, Vec2(500, 500));
     h.touchUp(1, Vec2(500, 500));
+    h.step(1); // gone for good
+    h.touchDown(1, Vec2(500, 500));
+    h.touchUp(1, Vec2(500, 500));
     EXPECT_EQ(counts.began, 0);
-    EXPECT_EQ(heardBehind, 2);
+    EXPECT_EQ(heardBehind, 3);
 }
 
 TEST_F(DragScene, TheLastReleaseRemovesTheListenerAndTheFingersStillHeld) {
