@@ -24,7 +24,7 @@ struct BookOptions {
     // Draw for real on the headless GL view (restarts fall back to the logic-only view).
     bool gl = false;
     // The frame in pixels; empty: the device's own. A smaller frame of the same shape draws faster.
-    stage::Size frame;
+    stage::Size frame{0, 0};
 };
 
 class BookHarness {
