@@ -2,6 +2,7 @@
 
 #include "Managers/ORVAudioManager.h"
 #include "Managers/ORVManager.h"
+#include "Pages/ORVNodeLookup.h"
 #include "Physics/DraggableBox.h"
 #include "fmod/Fmod.h"
 #include "stage/base/Log.h"
@@ -26,12 +27,6 @@ constexpr float FADE_IN_RATE = 1.5f;
 constexpr float FADE_OUT_RATE = 2.5f;
 constexpr float IDLE_DELAY = 0.02f;
 constexpr int FRAME_LIMIT = 10;
-
-Node* childNamed(Node* parent, const char* name) {
-    Node* child = parent ? parent->getChildByName(name) : nullptr;
-    if (!child) log("ORVDragPage: no node '%s'", name);
-    return child;
-}
 } // namespace
 
 ORVDragPage* ORVDragPage::create() {
@@ -50,9 +45,10 @@ bool ORVDragPage::init() {
 
 void ORVDragPage::onEnter() {
     ORVTextPage::onEnter();
-    Node* background = childNamed(this, "background");
-    Node* placeholder = background ? childNamed(background, "textPlaceHolder") : nullptr;
-    Node* image = background ? childNamed(background, "image") : nullptr;
+    ORVNodeLookup nodes(orvClassName<ORVDragPage>());
+    Node* background = nodes.find(this, "background");
+    Node* placeholder = background ? nodes.find(background, "textPlaceHolder") : nullptr;
+    Node* image = background ? nodes.find(background, "image") : nullptr;
     if (!placeholder || !image) return;
     Scene* scene = getScene();
     if (!scene || !scene->getPhysicsWorld()) {
