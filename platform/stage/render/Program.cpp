@@ -5,6 +5,9 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace stage {
@@ -52,6 +55,8 @@ void Program::reset() {
     _contextId = 0;
     _uniforms.clear();
     _locP = _locMV = _locMVP = _locTexture = -1;
+    _locSamplers.clear();
+    forgetSentValues();
 }
 
 uint32_t Program::compile(uint32_t type, const std::string& source) {
@@ -99,6 +104,7 @@ bool Program::link() {
     glBindAttribLocation(_program, ATTRIB_POSITION, "a_position");
     glBindAttribLocation(_program, ATTRIB_COLOR, "a_color");
     glBindAttribLocation(_program, ATTRIB_TEX_COORD, "a_texCoord");
+    glBindAttribLocation(_program, ATTRIB_TEX_UNIT, "a_texUnit");
     glLinkProgram(_program);
     GLint ok = GL_FALSE;
     glGetProgramiv(_program, GL_LINK_STATUS, &ok);
@@ -115,8 +121,17 @@ bool Program::link() {
     return true;
 }
 
+void Program::forgetSentValues() {
+    _sentPKnown = _sentMVKnown = _sentMVPKnown = false;
+    _sentTexture = -1;
+    _sentSamplers = 0;
+    ++_uniformGeneration;
+}
+
 void Program::updateUniforms() {
     _uniforms.clear();
+    _locSamplers.clear();
+    forgetSentValues();
     if (!_program) return;
     GLint count = 0, maxLength = 0;
     glGetProgramiv(_program, GL_ACTIVE_UNIFORMS, &count);
@@ -140,6 +155,11 @@ void Program::updateUniforms() {
     _locMV = getUniformLocation("u_MVMatrix");
     _locMVP = getUniformLocation("u_MVPMatrix");
     _locTexture = getUniformLocation("u_texture");
+    for (int unit = 1;; ++unit) {
+        const int loc = getUniformLocation("u_texture" + std::to_string(unit));
+        if (loc < 0) break;
+        _locSamplers.push_back(loc);
+    }
 }
 
 bool Program::use() {
@@ -169,14 +189,39 @@ int Program::getUniformLocation(const std::string& name) const {
     return u ? u->location : -1;
 }
 
+namespace {
+// Sends a matrix unless it is what the uniform holds already.
+void sendMatrix(int location, const Mat4& value, Mat4& sent, bool& known) {
+    if (location < 0 || (known && value == sent)) return;
+    glUniformMatrix4fv(location, 1, GL_FALSE, value.m);
+    sent = value;
+    known = true;
+}
+} // namespace
+
 void Program::setBuiltinUniforms(const Mat4& projection, const Mat4& modelView) {
-    if (_locP >= 0) glUniformMatrix4fv(_locP, 1, GL_FALSE, projection.m);
-    if (_locMV >= 0) glUniformMatrix4fv(_locMV, 1, GL_FALSE, modelView.m);
-    if (_locMVP >= 0) {
-        Mat4 mvp = projection * modelView;
-        glUniformMatrix4fv(_locMVP, 1, GL_FALSE, mvp.m);
+    sendMatrix(_locP, projection, _sentP, _sentPKnown);
+    sendMatrix(_locMV, modelView, _sentMV, _sentMVKnown);
+    if (_locMVP >= 0) sendMatrix(_locMVP, modelView.isIdentity() ? projection : projection * modelView, _sentMVP, _sentMVPKnown);
+    if (_locTexture >= 0 && _sentTexture != 0) {
+        glUniform1i(_locTexture, 0);
+        _sentTexture = 0;
     }
-    if (_locTexture >= 0) glUniform1i(_locTexture, 0);
+}
+
+void Program::setSamplerUnits(int count) {
+    const int n = std::min(count - 1, static_cast<int>(_locSamplers.size()));
+    if (n <= _sentSamplers) return;
+    for (int i = 0; i < n; ++i)
+        glUniform1i(_locSamplers[static_cast<std::size_t>(i)], i + 1);
+    _sentSamplers = n;
+}
+
+bool Program::takeUniformValue(const Uniform& uniform, const void* bytes, std::size_t size) const {
+    const auto* b = static_cast<const uint8_t*>(bytes);
+    if (uniform.sent.size() == size && std::memcmp(uniform.sent.data(), b, size) == 0) return false;
+    uniform.sent.assign(b, b + size);
+    return true;
 }
 
 } // namespace stage

@@ -210,18 +210,24 @@ int ProgramState::getTextureUnit(const std::string& name) const {
 bool ProgramState::apply(const Mat4& projection, const Mat4& modelView) {
     if (!_program || !_program->use()) return false;
     _program->setBuiltinUniforms(projection, modelView);
-    for (const Value& v : _values)
+    for (Value& v : _values)
         send(v);
     return true;
 }
 
-void ProgramState::send(const Value& v) {
-    const Program::Uniform* u = _program->getUniform(v.name);
+void ProgramState::send(Value& v) {
+    if (v.lookedUpIn != _program || v.lookedUpGeneration != _program->getUniformGeneration()) {
+        v.uniform = _program->getUniform(v.name);
+        v.lookedUpIn = _program;
+        v.lookedUpGeneration = _program->getUniformGeneration();
+    }
+    const Program::Uniform* u = v.uniform;
     if (!u || u->location < 0) return;
     if (v.kind == Kind::Texture) {
         GLDevice::getInstance()->bindTexture(static_cast<unsigned>(v.unit),
                                              v.texture ? v.texture->getName() : 0);
-        glUniform1i(u->location, v.unit);
+        const GLint unit = v.unit;
+        if (_program->takeUniformValue(*u, &unit, sizeof unit)) glUniform1i(u->location, unit);
         return;
     }
     const std::size_t comps = componentsOf(u->type);
@@ -237,6 +243,7 @@ void ProgramState::send(const Value& v) {
         for (std::size_t i = 0; i < ints.size(); ++i)
             ints[i] = static_cast<GLint>(v.floats[i]);
         if (v.kind == Kind::Int && comps == 1) ints[0] = v.intValue;
+        if (!_program->takeUniformValue(*u, ints.data(), ints.size() * sizeof(GLint))) return;
         switch (comps) {
         case 1:
             glUniform1iv(loc, n, ints.data());
@@ -254,6 +261,7 @@ void ProgramState::send(const Value& v) {
         return;
     }
     const float* f = v.floats.data();
+    if (!_program->takeUniformValue(*u, f, elements * comps * sizeof(float))) return;
     switch (u->type) {
     case GL_FLOAT:
         glUniform1fv(loc, n, f);

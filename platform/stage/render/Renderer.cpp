@@ -6,6 +6,7 @@
 #include "stage/render/Program.h"
 #include "stage/render/ProgramCache.h"
 #include "stage/render/ProgramState.h"
+#include "stage/render/StockPrograms.h"
 #include "stage/render/Texture2D.h"
 
 #include <GLES2/gl2.h>
@@ -24,13 +25,18 @@ bool sameMatrix(const Mat4& a, const Mat4& b) {
 }
 } // namespace
 
-Renderer::Renderer() {
-    _vertices.reserve(4096);
-    _indices.reserve(6144);
+Renderer::Renderer() : _spare(std::make_unique<Execution>()) {
+    _queue.vertices.reserve(4096);
+    _queue.indices.reserve(6144);
 }
 
 Renderer::~Renderer() {
     clearQueue();
+    GLDevice* device = GLDevice::getInstance();
+    if (_bufferContext && device->getCurrentContext() == _bufferContext) {
+        const GLuint buffers[3] = {_vertexBuffer, _indexBuffer, _unitBuffer};
+        glDeleteBuffers(3, buffers);
+    }
 }
 
 void Renderer::notifyContextRecreated() {
@@ -44,19 +50,26 @@ bool Renderer::isActive() const {
     return GLDevice::getInstance()->isContextCurrent();
 }
 
+void Renderer::Queue::clear() {
+    for (Triangles& t : triangles)
+        if (t.retained) t.programState->release();
+    entries.clear();
+    triangles.clear();
+    customs.clear();
+    targets.clear();
+    projections.clear();
+    scissors.clear();
+    matrices.clear();
+    vertices.clear();
+    indices.clear();
+}
+
 void Renderer::clearQueue() {
-    for (Triangles& t : _triangles) {
-        if (t.texture) t.texture->release();
-        if (t.programState) t.programState->release();
-    }
-    _entries.clear();
-    _triangles.clear();
-    _customs.clear();
-    _targets.clear();
-    _projections.clear();
-    _scissors.clear();
-    _vertices.clear();
-    _indices.clear();
+    _queue.clear();
+}
+
+bool Renderer::isStockSpriteState(const ProgramState* state) const {
+    return state == ProgramCache::getInstance()->getStockState(stock::POSITION_TEXTURE_COLOR_NO_MVP);
 }
 
 Mat4 Renderer::makeProjection(Projection projection, const Size& size) {
@@ -91,71 +104,86 @@ void Renderer::beginFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
+Renderer::Triangles* Renderer::queueTriangles(std::size_t vertexCount, std::size_t indexCount,
+                                               Texture2D* texture, ProgramState* state,
+                                               const BlendFunc& blend) {
+    Queue& q = _queue;
+    q.entries.push_back({Type::Triangles, static_cast<uint32_t>(q.triangles.size())});
+    Triangles& t = q.triangles.emplace_back();
+    t.firstVertex = static_cast<uint32_t>(q.vertices.size());
+    t.vertexCount = static_cast<uint32_t>(vertexCount);
+    t.firstIndex = static_cast<uint32_t>(q.indices.size());
+    t.indexCount = static_cast<uint32_t>(indexCount);
+    t.texture = texture ? texture->getName() : 0;
+    t.programState = state;
+    t.matrix = IDENTITY_MATRIX;
+    t.blend = blend;
+    // A node's own state may be replaced (and freed) before its command executes; the stock
+    // states belong to the program cache for good.
+    t.retained = !ProgramCache::getInstance()->isStockState(state);
+    if (t.retained) state->retain();
+    return &t;
+}
+
 void Renderer::addCommand(const TrianglesCommand& command) {
     if (!isActive() || !command.vertices || !command.indices || command.vertexCount == 0 ||
         command.indexCount == 0 || !command.programState || command.vertexCount > MAX_BATCH_VERTICES)
         return;
-    Triangles t;
-    t.firstVertex = static_cast<uint32_t>(_vertices.size());
-    t.vertexCount = static_cast<uint32_t>(command.vertexCount);
-    t.firstIndex = static_cast<uint32_t>(_indices.size());
-    t.indexCount = static_cast<uint32_t>(command.indexCount);
-    t.texture = command.texture;
-    t.programState = command.programState;
-    t.blend = command.blend;
-    t.modelView = command.modelView;
-    if (t.texture) t.texture->retain();
-    t.programState->retain();
-    _vertices.insert(_vertices.end(), command.vertices, command.vertices + command.vertexCount);
-    _indices.insert(_indices.end(), command.indices, command.indices + command.indexCount);
-    _entries.push_back({Type::Triangles, static_cast<uint32_t>(_triangles.size())});
-    _triangles.push_back(t);
+    Triangles* t = queueTriangles(command.vertexCount, command.indexCount, command.texture,
+                                  command.programState, command.blend);
+    if (!command.modelView.isIdentity()) {
+        t->matrix = static_cast<uint32_t>(_queue.matrices.size());
+        _queue.matrices.push_back(command.modelView);
+    }
+    _queue.vertices.insert(_queue.vertices.end(), command.vertices, command.vertices + command.vertexCount);
+    _queue.indices.insert(_queue.indices.end(), command.indices, command.indices + command.indexCount);
 }
 
 void Renderer::addQuad(const V3F_C4B_T2F_Quad& quad, Texture2D* texture, ProgramState* state,
                        const BlendFunc& blend) {
-    static const uint16_t indices[6] = {0, 1, 2, 3, 2, 1};
-    TrianglesCommand command;
-    command.vertices = &quad.tl;
-    command.vertexCount = 4;
-    command.indices = indices;
-    command.indexCount = 6;
-    command.texture = texture;
-    command.programState = state;
-    command.blend = blend;
-    addCommand(command);
+    if (V3F_C4B_T2F* v = addQuadVertices(texture, state, blend)) std::memcpy(v, &quad.tl, sizeof quad);
+}
+
+V3F_C4B_T2F* Renderer::addQuadVertices(Texture2D* texture, ProgramState* state, const BlendFunc& blend) {
+    static const uint16_t QUAD_INDICES[6] = {0, 1, 2, 3, 2, 1};
+    if (!isActive() || !state) return nullptr;
+    queueTriangles(4, 6, texture, state, blend);
+    const std::size_t first = _queue.vertices.size();
+    _queue.vertices.resize(first + 4);
+    _queue.indices.insert(_queue.indices.end(), QUAD_INDICES, QUAD_INDICES + 6);
+    return _queue.vertices.data() + first;
 }
 
 void Renderer::addCustomCommand(std::function<void()> callback) {
     if (!isActive() || !callback) return;
-    _entries.push_back({Type::Custom, static_cast<uint32_t>(_customs.size())});
-    _customs.push_back(std::move(callback));
+    _queue.entries.push_back({Type::Custom, static_cast<uint32_t>(_queue.customs.size())});
+    _queue.customs.push_back(std::move(callback));
 }
 
 void Renderer::pushRenderTarget(uint32_t framebuffer, const Rect& viewport, const Mat4& projection) {
     if (!isActive()) return;
-    _entries.push_back({Type::PushTarget, static_cast<uint32_t>(_targets.size())});
-    _targets.push_back({framebuffer, viewport, projection});
+    _queue.entries.push_back({Type::PushTarget, static_cast<uint32_t>(_queue.targets.size())});
+    _queue.targets.push_back({framebuffer, viewport, projection});
 }
 
 void Renderer::popRenderTarget() {
-    if (isActive()) _entries.push_back({Type::PopTarget, 0});
+    if (isActive()) _queue.entries.push_back({Type::PopTarget, 0});
 }
 
 void Renderer::pushProjection(const Mat4& projection) {
     if (!isActive()) return;
-    _entries.push_back({Type::PushProjection, static_cast<uint32_t>(_projections.size())});
-    _projections.push_back(projection);
+    _queue.entries.push_back({Type::PushProjection, static_cast<uint32_t>(_queue.projections.size())});
+    _queue.projections.push_back(projection);
 }
 
 void Renderer::popProjection() {
-    if (isActive()) _entries.push_back({Type::PopProjection, 0});
+    if (isActive()) _queue.entries.push_back({Type::PopProjection, 0});
 }
 
 void Renderer::pushScissor(const Rect& rect) {
     if (!isActive()) return;
-    _entries.push_back({Type::PushScissor, static_cast<uint32_t>(_scissors.size())});
-    _scissors.push_back(rect);
+    _queue.entries.push_back({Type::PushScissor, static_cast<uint32_t>(_queue.scissors.size())});
+    _queue.scissors.push_back(rect);
 }
 
 void Renderer::addColorMaskCommand(bool red, bool green, bool blue, bool alpha) {
@@ -175,7 +203,7 @@ void Renderer::applyStencilDepth(int depth) {
 }
 
 void Renderer::popScissor() {
-    if (isActive()) _entries.push_back({Type::PopScissor, 0});
+    if (isActive()) _queue.entries.push_back({Type::PopScissor, 0});
 }
 
 void Renderer::bindTarget(const ExecTarget& target) {
@@ -227,38 +255,170 @@ Rect Renderer::toTargetPixels(const ExecTarget& target, const Rect& rect) const 
     return result;
 }
 
-void Renderer::flushBatch() {
-    if (!_batchKey || _batchIndices.empty()) {
-        _batchKey = nullptr;
-        return;
+void Renderer::planBatches(Execution& exec) {
+    Queue& q = exec.queue;
+    ProgramState* sprites = ProgramCache::getInstance()->getStockState(stock::POSITION_TEXTURE_COLOR_NO_MVP);
+    const bool canMerge = _mergesTextures && ProgramCache::getInstance()->getStockProgram(stock::POSITION_TEXTURE_COLOR_NO_MVP_MULTI);
+    exec.ops.clear();
+    exec.batches.clear();
+    exec.units.clear();
+    Batch* open = nullptr;
+    for (const Entry& e : q.entries) {
+        if (e.type != Type::Triangles) {
+            open = nullptr;
+            exec.ops.push_back(e);
+            continue;
+        }
+        const Triangles& t = q.triangles[e.index];
+        ++_stats.commands;
+        int unit = 0;
+        if (open) {
+            const bool sameState = open->programState == t.programState && open->blend == t.blend &&
+                                   (open->matrix == t.matrix ||
+                                    (open->matrix != IDENTITY_MATRIX && t.matrix != IDENTITY_MATRIX &&
+                                     sameMatrix(q.matrices[open->matrix], q.matrices[t.matrix])));
+            bool fits = sameState;
+            if (fits) {
+                unit = static_cast<int>(std::find(open->textures, open->textures + open->textureCount, t.texture) -
+                                        open->textures);
+                if (unit == open->textureCount) {
+                    // Another texture: only the stock sprite program samples several at once.
+                    fits = canMerge && t.programState == sprites && open->textureCount < MAX_BATCH_TEXTURES;
+                }
+            }
+            if (!fits) {
+                ++_stats.stateChanges;
+                open = nullptr;
+            } else if (open->vertexCount + t.vertexCount > MAX_BATCH_VERTICES ||
+                       open->firstVertex + open->vertexCount != t.firstVertex) {
+                open = nullptr;
+            }
+        }
+        if (!open) {
+            exec.ops.push_back({Type::Batch, static_cast<uint32_t>(exec.batches.size())});
+            open = &exec.batches.emplace_back();
+            open->firstVertex = t.firstVertex;
+            open->firstIndex = t.firstIndex;
+            open->programState = t.programState;
+            open->matrix = t.matrix;
+            open->blend = t.blend;
+            open->textures[0] = t.texture;
+            open->textureCount = 1;
+            unit = 0;
+        } else if (unit == open->textureCount) {
+            open->textures[open->textureCount++] = t.texture;
+            if (!open->multi) {
+                // The vertices so far were all on the first texture.
+                open->multi = true;
+                if (exec.units.size() < open->firstVertex + open->vertexCount)
+                    exec.units.resize(open->firstVertex + open->vertexCount, 0);
+                std::fill(exec.units.begin() + open->firstVertex,
+                          exec.units.begin() + open->firstVertex + open->vertexCount, 0);
+            }
+        }
+        // Indices of a batch count from its first vertex.
+        const auto offset = static_cast<uint16_t>(t.firstVertex - open->firstVertex);
+        if (offset)
+            for (uint32_t i = 0; i < t.indexCount; ++i)
+                q.indices[t.firstIndex + i] = static_cast<uint16_t>(q.indices[t.firstIndex + i] + offset);
+        if (open->multi) {
+            if (exec.units.size() < t.firstVertex + t.vertexCount) exec.units.resize(t.firstVertex + t.vertexCount);
+            std::fill(exec.units.begin() + t.firstVertex, exec.units.begin() + t.firstVertex + t.vertexCount,
+                      static_cast<uint8_t>(unit));
+        }
+        open->vertexCount += t.vertexCount;
+        open->indexCount += t.indexCount;
     }
-    const Triangles& key = *_batchKey;
+}
+
+namespace {
+// Grows a buffer to hold `bytes` and fills it; the store is kept across frames.
+void fillBuffer(GLenum target, std::size_t& capacity, std::size_t bytes, const void* data) {
+    if (bytes > capacity) {
+        capacity = std::max<std::size_t>(bytes, capacity * 2);
+        glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+}
+} // namespace
+
+void Renderer::uploadBuffers(Execution& exec) {
+    GLDevice* device = GLDevice::getInstance();
+    if (_bufferContext != device->getCurrentContext()) {
+        // Names of another context mean nothing here.
+        GLuint buffers[3];
+        glGenBuffers(3, buffers);
+        _vertexBuffer = buffers[0];
+        _indexBuffer = buffers[1];
+        _unitBuffer = buffers[2];
+        _vertexBufferBytes = _indexBufferBytes = _unitBufferBytes = 0;
+        _bufferContext = device->getCurrentContext();
+    }
+    const Queue& q = exec.queue;
+    glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
+    fillBuffer(GL_ARRAY_BUFFER, _vertexBufferBytes, q.vertices.size() * sizeof(V3F_C4B_T2F), q.vertices.data());
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
+    fillBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBufferBytes, q.indices.size() * sizeof(uint16_t), q.indices.data());
+    if (!exec.units.empty()) {
+        glBindBuffer(GL_ARRAY_BUFFER, _unitBuffer);
+        fillBuffer(GL_ARRAY_BUFFER, _unitBufferBytes, exec.units.size(), exec.units.data());
+    }
+    exec.upload = ++_uploadSerial;
+    _attribBase = -1;
+}
+
+void Renderer::drawBatch(Execution& exec, const Batch& batch) {
     GLDevice* device = GLDevice::getInstance();
     const Mat4& projection = _execTargets.back().projections.back();
-    if (key.programState->apply(projection, key.modelView)) {
-        device->bindTexture(0, key.texture ? key.texture->getName() : 0);
-        device->setBlendFunc(key.blend);
-        const auto stride = static_cast<GLsizei>(sizeof(V3F_C4B_T2F));
-        const auto* base = reinterpret_cast<const uint8_t*>(_batchVertices.data());
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    const Mat4& modelView = batch.matrix == IDENTITY_MATRIX ? Mat4::IDENTITY : exec.queue.matrices[batch.matrix];
+    ProgramState* state = batch.programState;
+    Program* multi = nullptr;
+    if (batch.multi) {
+        multi = ProgramCache::getInstance()->getStockProgram(stock::POSITION_TEXTURE_COLOR_NO_MVP_MULTI);
+        if (!multi || !multi->use()) return;
+        multi->setBuiltinUniforms(projection, modelView);
+        multi->setSamplerUnits(MAX_BATCH_TEXTURES);
+        for (int i = batch.textureCount - 1; i >= 0; --i)
+            device->bindTexture(static_cast<unsigned>(i), batch.textures[i]);
+    } else {
+        if (!state->apply(projection, modelView)) return;
+        device->bindTexture(0, batch.textures[0]);
+    }
+    device->setBlendFunc(batch.blend);
+    // A nested render (a custom command that flushed) filled the buffers with its own frame.
+    if (exec.upload != _uploadSerial) uploadBuffers(exec);
+    const auto stride = static_cast<GLsizei>(sizeof(V3F_C4B_T2F));
+    if (_attribBase != static_cast<int64_t>(batch.firstVertex)) {
+        const std::size_t base = batch.firstVertex * sizeof(V3F_C4B_T2F);
+        glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
         glEnableVertexAttribArray(Program::ATTRIB_POSITION);
         glEnableVertexAttribArray(Program::ATTRIB_COLOR);
         glEnableVertexAttribArray(Program::ATTRIB_TEX_COORD);
         glVertexAttribPointer(Program::ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, stride,
-                              base + offsetof(V3F_C4B_T2F, vertices));
+                              reinterpret_cast<const void*>(base + offsetof(V3F_C4B_T2F, vertices)));
         glVertexAttribPointer(Program::ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                              base + offsetof(V3F_C4B_T2F, colors));
+                              reinterpret_cast<const void*>(base + offsetof(V3F_C4B_T2F, colors)));
         glVertexAttribPointer(Program::ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride,
-                              base + offsetof(V3F_C4B_T2F, texCoords));
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(_batchIndices.size()), GL_UNSIGNED_SHORT,
-                       _batchIndices.data());
-        ++_stats.drawCalls;
-        _stats.vertices += static_cast<uint32_t>(_batchVertices.size());
+                              reinterpret_cast<const void*>(base + offsetof(V3F_C4B_T2F, texCoords)));
+        _attribBase = static_cast<int64_t>(batch.firstVertex);
+        _unitAttribEnabled = false;
+        glDisableVertexAttribArray(Program::ATTRIB_TEX_UNIT);
     }
-    _batchVertices.clear();
-    _batchIndices.clear();
-    _batchKey = nullptr;
+    if (batch.multi && !_unitAttribEnabled) {
+        glBindBuffer(GL_ARRAY_BUFFER, _unitBuffer);
+        glEnableVertexAttribArray(Program::ATTRIB_TEX_UNIT);
+        glVertexAttribPointer(Program::ATTRIB_TEX_UNIT, 1, GL_UNSIGNED_BYTE, GL_FALSE, 1,
+                              reinterpret_cast<const void*>(static_cast<std::size_t>(batch.firstVertex)));
+        _unitAttribEnabled = true;
+    } else if (!batch.multi && _unitAttribEnabled) {
+        glDisableVertexAttribArray(Program::ATTRIB_TEX_UNIT);
+        _unitAttribEnabled = false;
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.indexCount), GL_UNSIGNED_SHORT,
+                   reinterpret_cast<const void*>(static_cast<std::size_t>(batch.firstIndex) * sizeof(uint16_t)));
+    ++_stats.drawCalls;
+    _stats.vertices += batch.vertexCount;
 }
 
 void Renderer::render() {
@@ -267,25 +427,17 @@ void Renderer::render() {
         clearQueue();
         return;
     }
-    // Commands may queue more while executing (a custom command that visits): take the queue.
-    std::vector<Entry> entries;
-    entries.swap(_entries);
-    std::vector<Triangles> triangles;
-    triangles.swap(_triangles);
-    std::vector<std::function<void()>> customs;
-    customs.swap(_customs);
-    std::vector<Target> targets;
-    targets.swap(_targets);
-    std::vector<Mat4> projections;
-    projections.swap(_projections);
-    std::vector<Rect> scissors;
-    scissors.swap(_scissors);
-    std::vector<V3F_C4B_T2F> vertices;
-    vertices.swap(_vertices);
-    std::vector<uint16_t> indices;
-    indices.swap(_indices);
+    // Commands may queue more while executing (a custom command that visits): take the queue,
+    // and leave the spare one's storage to be filled meanwhile.
+    std::unique_ptr<Execution> exec = std::move(_spare);
+    if (!exec) exec = std::make_unique<Execution>();
+    std::swap(exec->queue, _queue);
+    Queue& q = exec->queue;
 
+    planBatches(*exec);
     device->resetState();
+    if (!exec->batches.empty()) uploadBuffers(*exec);
+
     _stencilDepth = 0;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_STENCIL_TEST);
@@ -299,42 +451,29 @@ void Renderer::render() {
     _execTargets.push_back(screen);
     bindTarget(_execTargets.back());
 
-    for (const Entry& e : entries) {
+    for (const Entry& e : exec->ops) {
         switch (e.type) {
-        case Type::Triangles: {
-            const Triangles& t = triangles[e.index];
-            if (_batchKey) {
-                const Triangles& k = *_batchKey;
-                bool same = k.texture == t.texture && k.programState == t.programState &&
-                            k.blend == t.blend && sameMatrix(k.modelView, t.modelView);
-                if (!same) {
-                    ++_stats.stateChanges;
-                    flushBatch();
-                } else if (_batchVertices.size() + t.vertexCount > MAX_BATCH_VERTICES) {
-                    flushBatch();
-                }
-            }
-            if (!_batchKey) _batchKey = &t;
-            const auto base = static_cast<uint16_t>(_batchVertices.size());
-            _batchVertices.insert(_batchVertices.end(), vertices.begin() + t.firstVertex,
-                                  vertices.begin() + t.firstVertex + t.vertexCount);
-            for (uint32_t i = 0; i < t.indexCount; ++i)
-                _batchIndices.push_back(static_cast<uint16_t>(base + indices[t.firstIndex + i]));
-            ++_stats.commands;
+        case Type::Triangles:
+            break; // planned into batches
+        case Type::Batch:
+            drawBatch(*exec, exec->batches[e.index]);
             break;
-        }
         case Type::Custom:
-            flushBatch();
-            customs[e.index]();
+            // Custom commands draw from client memory and expect no buffer bound.
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+            if (_unitAttribEnabled) glDisableVertexAttribArray(Program::ATTRIB_TEX_UNIT);
+            _unitAttribEnabled = false;
+            q.customs[e.index]();
             ++_stats.customCommands;
             // The callback may have changed anything.
             device->resetState();
+            _attribBase = -1;
             bindTarget(_execTargets.back());
             break;
         case Type::PushTarget: {
-            flushBatch();
             ExecTarget t;
-            t.target = targets[e.index];
+            t.target = q.targets[e.index];
             t.projections.push_back(t.target.projection);
             t.outerStencilDepth = _stencilDepth;
             _stencilDepth = 0;
@@ -344,7 +483,6 @@ void Renderer::render() {
             break;
         }
         case Type::PopTarget:
-            flushBatch();
             if (_execTargets.size() > 1) {
                 _stencilDepth = _execTargets.back().outerStencilDepth;
                 applyStencilDepth(_stencilDepth);
@@ -353,29 +491,24 @@ void Renderer::render() {
             bindTarget(_execTargets.back());
             break;
         case Type::PushProjection:
-            flushBatch();
-            _execTargets.back().projections.push_back(projections[e.index]);
+            _execTargets.back().projections.push_back(q.projections[e.index]);
             break;
         case Type::PopProjection:
-            flushBatch();
             if (_execTargets.back().projections.size() > 1) _execTargets.back().projections.pop_back();
             break;
         case Type::PushScissor: {
-            flushBatch();
             ExecTarget& t = _execTargets.back();
-            Rect r = toTargetPixels(t, scissors[e.index]);
+            Rect r = toTargetPixels(t, q.scissors[e.index]);
             t.scissors.push_back(r);
             applyScissor(t);
             break;
         }
         case Type::PopScissor:
-            flushBatch();
             if (!_execTargets.back().scissors.empty()) _execTargets.back().scissors.pop_back();
             applyScissor(_execTargets.back());
             break;
         }
     }
-    flushBatch();
     _execTargets.clear();
     _stencilDepth = 0;
     applyStencilDepth(0);
@@ -383,10 +516,13 @@ void Renderer::render() {
     glDepthMask(GL_TRUE);
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, device->getDefaultFramebuffer());
-    for (Triangles& t : triangles) {
-        if (t.texture) t.texture->release();
-        if (t.programState) t.programState->release();
-    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    if (_unitAttribEnabled) glDisableVertexAttribArray(Program::ATTRIB_TEX_UNIT);
+    _unitAttribEnabled = false;
+    _attribBase = -1;
+    q.clear();
+    _spare = std::move(exec);
 }
 
 } // namespace stage

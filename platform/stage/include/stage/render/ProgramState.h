@@ -5,6 +5,7 @@
 #include "stage/base/Mat4.h"
 #include "stage/base/Ref.h"
 #include "stage/base/Vec.h"
+#include "stage/render/Program.h"
 
 #include <cstdint>
 #include <string>
@@ -12,7 +13,6 @@
 
 namespace stage {
 
-class Program;
 class Texture2D;
 
 class ProgramState : public Ref {
@@ -59,6 +59,10 @@ private:
         int intValue = 0;
         Texture2D* texture = nullptr;
         int unit = 0;
+        // The program's uniform of that name, looked up once per uniform table.
+        const Program* lookedUpIn = nullptr;
+        uint32_t lookedUpGeneration = 0;
+        const Program::Uniform* uniform = nullptr;
     };
 
     ProgramState() = default;
@@ -67,7 +71,7 @@ private:
     Value& slot(const std::string& name, Kind kind);
     void setFloats(const std::string& name, Kind kind, std::size_t count, const float* values,
                    std::size_t stride);
-    void send(const Value& value);
+    void send(Value& value);
 
     Program* _program = nullptr;
     bool _shared = false;

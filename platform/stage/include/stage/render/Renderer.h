@@ -1,8 +1,10 @@
 #pragma once
 // The render-command queue: filled while the scene is visited, executed in order afterwards, with
-// triangles batched by texture, program state, blend and model-view, and ordered custom commands
-// and state groups (render targets, projections, scissor) in between. Without a current GL context
-// it queues nothing and draws nothing.
+// neighbouring triangles batched by texture, program state, blend and model-view, and ordered custom
+// commands and state groups (render targets, projections, scissor) in between. Neighbours on the
+// stock sprite program share a draw call across up to MAX_BATCH_TEXTURES textures, each vertex
+// naming its texture's unit. The queues keep their capacity from frame to frame and vertices go
+// through one reused vertex buffer. Without a current GL context it queues nothing and draws nothing.
 
 #include "stage/base/Color.h"
 #include "stage/base/Geometry.h"
@@ -11,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace stage {
@@ -54,10 +57,23 @@ public:
     // Whether commands are queued at all (a GL context is current).
     bool isActive() const;
 
+    // Textures one draw call of the stock sprite program can sample (the GLES2 minimum of
+    // fragment texture units).
+    static constexpr int MAX_BATCH_TEXTURES = 8;
+
+    // Whether neighbours on the stock sprite program with different textures share a draw call
+    // (off for a renderer of one's own, so each texture change shows as a state change; the
+    // director's renderer has it on).
+    void setMergesTextures(bool merges) { _mergesTextures = merges; }
+    bool mergesTextures() const { return _mergesTextures; }
+
     void addCommand(const TrianglesCommand& command);
     // One quad (vertices in world space) as a triangles command.
     void addQuad(const V3F_C4B_T2F_Quad& quad, Texture2D* texture, ProgramState* state,
                  const BlendFunc& blend);
+    // Queues a quad command and returns its four vertices (tl, bl, tr, br) for the caller to fill
+    // before anything else is queued; null when nothing is queued (no context, no state).
+    V3F_C4B_T2F* addQuadVertices(Texture2D* texture, ProgramState* state, const BlendFunc& blend);
     // Runs at its place in the order; GL state it changes is the callback's to restore.
     void addCustomCommand(std::function<void()> callback);
 
@@ -103,26 +119,55 @@ private:
         PushProjection,
         PopProjection,
         PushScissor,
-        PopScissor
+        PopScissor,
+        Batch // execution only: a run of triangles commands drawn in one call
     };
     struct Entry {
         Type type;
         uint32_t index;
     };
+    static constexpr uint32_t IDENTITY_MATRIX = ~0u;
     struct Triangles {
         uint32_t firstVertex;
         uint32_t vertexCount;
         uint32_t firstIndex;
         uint32_t indexCount;
-        Texture2D* texture;
+        uint32_t texture; // GL name, taken when queued
         ProgramState* programState;
+        uint32_t matrix; // into the queue's matrices, or IDENTITY_MATRIX
         BlendFunc blend;
-        Mat4 modelView;
+        bool retained; // states of nodes are held until executed; the stock ones live for good
     };
     struct Target {
         uint32_t framebuffer;
         Rect viewport;
         Mat4 projection;
+    };
+    // Everything one frame queues; cleared, never freed, between frames.
+    struct Queue {
+        std::vector<Entry> entries;
+        std::vector<Triangles> triangles;
+        std::vector<std::function<void()>> customs;
+        std::vector<Target> targets;
+        std::vector<Mat4> projections;
+        std::vector<Rect> scissors;
+        std::vector<Mat4> matrices;
+        std::vector<V3F_C4B_T2F> vertices;
+        std::vector<uint16_t> indices;
+        void clear();
+    };
+    struct Batch {
+        uint32_t firstVertex = 0;
+        uint32_t vertexCount = 0;
+        uint32_t firstIndex = 0;
+        uint32_t indexCount = 0;
+        ProgramState* programState = nullptr;
+        uint32_t matrix = IDENTITY_MATRIX;
+        BlendFunc blend;
+        // One texture, or several on the stock sprite program (each vertex names its unit).
+        uint32_t textures[MAX_BATCH_TEXTURES] = {};
+        int textureCount = 0;
+        bool multi = false;
     };
     struct ExecTarget {
         Target target;
@@ -130,27 +175,40 @@ private:
         std::vector<Mat4> projections;
         std::vector<Rect> scissors; // in target pixels
     };
+    // What one render() executes: the queue taken, its batches and the per-vertex texture units.
+    struct Execution {
+        Queue queue;
+        std::vector<Entry> ops;
+        std::vector<Batch> batches;
+        std::vector<uint8_t> units;
+        uint32_t upload = 0; // serial of the buffer upload holding these vertices
+    };
 
     void clearQueue();
-    void flushBatch();
+    Triangles* queueTriangles(std::size_t vertexCount, std::size_t indexCount, Texture2D* texture,
+                              ProgramState* state, const BlendFunc& blend);
+    void planBatches(Execution& exec);
+    void uploadBuffers(Execution& exec);
+    void drawBatch(Execution& exec, const Batch& batch);
     void bindTarget(const ExecTarget& target);
     void applyScissor(const ExecTarget& target);
     Rect toTargetPixels(const ExecTarget& target, const Rect& rect) const;
+    bool isStockSpriteState(const ProgramState* state) const;
 
-    std::vector<Entry> _entries;
-    std::vector<Triangles> _triangles;
-    std::vector<std::function<void()>> _customs;
-    std::vector<Target> _targets;
-    std::vector<Mat4> _projections;
-    std::vector<Rect> _scissors;
-    std::vector<V3F_C4B_T2F> _vertices;
-    std::vector<uint16_t> _indices;
+    Queue _queue;
+    // An executed queue, kept for its capacity.
+    std::unique_ptr<Execution> _spare;
 
     // Execution state.
     std::vector<ExecTarget> _execTargets;
-    std::vector<V3F_C4B_T2F> _batchVertices;
-    std::vector<uint16_t> _batchIndices;
-    const Triangles* _batchKey = nullptr;
+    uint32_t _vertexBuffer = 0, _indexBuffer = 0, _unitBuffer = 0;
+    uint32_t _bufferContext = 0;
+    std::size_t _vertexBufferBytes = 0, _indexBufferBytes = 0, _unitBufferBytes = 0;
+    uint32_t _uploadSerial = 0;
+    // Where the attribute pointers point now; reset after anything else may have moved them.
+    int64_t _attribBase = -1;
+    bool _unitAttribEnabled = false;
+    bool _mergesTextures = false;
 
     Color4F _clearColor{0.0f, 0.0f, 0.0f, 1.0f};
     FrameStats _stats;

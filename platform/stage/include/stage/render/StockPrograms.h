@@ -32,6 +32,10 @@ inline constexpr const char* POSITION_TEXTURE = "position-texture";
 // an invisible (opacity 0) stencil still clips.
 inline constexpr const char* POSITION_TEXTURE_ALPHA_TEST = "position-texture alpha-test";
 inline constexpr const char* POSITION_TEXTURE_ALPHA_TEST_NO_MV = "position-texture alpha-test no-MV";
+// The position-texture-colour no-MVP program over up to eight textures at once: a_texUnit (location
+// 3) names the unit each vertex samples (u_texture, u_texture1 ... u_texture7). The renderer draws
+// neighbouring sprites of the stock program with it; it gives the same pixels.
+inline constexpr const char* POSITION_TEXTURE_COLOR_NO_MVP_MULTI = "position-texture-color no-MVP multi";
 inline constexpr const char* POSITION_COLOR = "position-color";
 inline constexpr const char* POSITION_COLOR_NO_MVP = "position-color no-MVP";
 
@@ -43,6 +47,7 @@ extern const char* const POSITION_TEXTURE_COLOR_NO_MVP_VERT;
 // Position and texture coordinate with the full transform (no vertex colour).
 extern const char* const POSITION_TEXTURE_VERT;
 extern const char* const POSITION_TEXTURE_NO_MVP_VERT;
+extern const char* const POSITION_TEXTURE_COLOR_NO_MVP_MULTI_VERT;
 extern const char* const POSITION_COLOR_VERT;
 extern const char* const POSITION_COLOR_NO_MVP_VERT;
 // The A8 programs (labels and skeletons) use the position-texture-colour vertex shaders.
@@ -50,6 +55,7 @@ extern const char* const POSITION_TEXTURE_A8_COLOR_VERT;
 
 // Fragment shader sources.
 extern const char* const POSITION_TEXTURE_COLOR_FRAG;
+extern const char* const POSITION_TEXTURE_COLOR_MULTI_FRAG;
 extern const char* const POSITION_TEXTURE_A8_COLOR_FRAG;
 extern const char* const POSITION_TEXTURE_FRAG;
 extern const char* const POSITION_TEXTURE_ALPHA_TEST_FRAG;
