@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_set>
 
 namespace stage {
@@ -356,7 +357,15 @@ void Node::setScaleY(float scaleY) {
 }
 
 void Node::setRotation(float degrees) {
+    if (degrees == _rotation) {
+        markTransformDirty();
+        return;
+    }
     _rotation = degrees;
+    // Clockwise degrees to a counter-clockwise angle.
+    const float radians = -_rotation * static_cast<float>(M_PI) / 180.0f;
+    _rotationCos = std::cos(radians);
+    _rotationSin = std::sin(radians);
     markTransformDirty();
 }
 
@@ -387,9 +396,7 @@ const Mat4& Node::getNodeToParentTransform() const {
         x += _anchorPointInPoints.x;
         y += _anchorPointInPoints.y;
     }
-    // Clockwise degrees to a counter-clockwise angle.
-    const float radians = -_rotation * static_cast<float>(M_PI) / 180.0f;
-    const float c = std::cos(radians), s = std::sin(radians);
+    const float c = _rotationCos, s = _rotationSin;
 
     Mat4 t;
     t.m[0] = c * _scaleX;
@@ -798,9 +805,15 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
     uint32_t flags = parentFlags;
     if (_transformUpdated) flags |= FLAGS_TRANSFORM_DIRTY;
     if (_contentSizeDirty) flags |= FLAGS_CONTENT_SIZE_DIRTY;
-    // Always recomputed: the same subtree may be visited under different parents' transforms
-    // (render textures, snapshots) within a frame.
-    _modelViewTransform = parentTransform * getNodeToParentTransform();
+    // The same subtree may be visited under different parents' transforms (render textures,
+    // snapshots) within a frame, so an unchanged node still compares what it is visited under.
+    if ((flags & FLAGS_TRANSFORM_DIRTY) || _modelViewSerial == 0 ||
+        std::memcmp(parentTransform.m, _modelViewParent.m, sizeof parentTransform.m) != 0) {
+        _modelViewParent = parentTransform;
+        _modelViewTransform = _modelViewParent * getNodeToParentTransform();
+        if (++_modelViewSerial == 0) _modelViewSerial = 1;
+        flags |= FLAGS_TRANSFORM_DIRTY;
+    }
     _transformUpdated = false;
     _contentSizeDirty = false;
     return flags;

@@ -187,6 +187,7 @@ void Sprite::updateQuad() {
     Vec2 relative = _unflippedOffsetFromCenter;
     if (_flippedX) relative.x = -relative.x;
     if (_flippedY) relative.y = -relative.y;
+    _worldCornersSerial = 0;
     _offsetPosition = Vec2(relative.x + (_originalSize.width - _rect.size.width) / 2,
                            relative.y + (_originalSize.height - _rect.size.height) / 2);
     const float x1 = _offsetPosition.x, y1 = _offsetPosition.y;
@@ -230,23 +231,45 @@ Color4B Sprite::quadColor() const {
     return Color4B(c.r, c.g, c.b, a);
 }
 
-void Sprite::queueQuad(Renderer* renderer, const Mat4& transform, const V3F_C4B_T2F_Quad& local) {
-    V3F_C4B_T2F_Quad world = local;
-    const Color4B color = quadColor();
-    for (V3F_C4B_T2F* v : {&world.tl, &world.bl, &world.tr, &world.br}) {
-        v->vertices = transform.transformPoint(v->vertices);
-        v->colors = color;
+namespace {
+void fillQuad(V3F_C4B_T2F* out, const V3F_C4B_T2F_Quad& local, const Vec3* corners, Color4B color) {
+    const V3F_C4B_T2F* in = &local.tl;
+    for (int i = 0; i < 4; ++i) {
+        out[i].vertices = corners[i];
+        out[i].colors = color;
+        out[i].texCoords = in[i].texCoords;
     }
-    renderer->addQuad(world, _texture,
-                      _programState
-                          ? _programState
-                          : ProgramCache::getInstance()->getStockState(stock::POSITION_TEXTURE_COLOR_NO_MVP),
-                      _blend);
+}
+} // namespace
+
+void Sprite::queueQuad(Renderer* renderer, const Mat4& transform, const V3F_C4B_T2F_Quad& local) {
+    ProgramState* state = _programState ? _programState
+                                        : ProgramCache::getInstance()->getStockState(stock::POSITION_TEXTURE_COLOR_NO_MVP);
+    V3F_C4B_T2F* out = renderer->addQuadVertices(_texture, state, _blend);
+    if (!out) return;
+    const Vec3 corners[4] = {transform.transformPoint(local.tl.vertices), transform.transformPoint(local.bl.vertices),
+                             transform.transformPoint(local.tr.vertices), transform.transformPoint(local.br.vertices)};
+    fillQuad(out, local, corners, quadColor());
 }
 
 void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
     if (!_texture || !renderer || !renderer->isActive()) return;
-    queueQuad(renderer, transform, _quad);
+    if (&transform != &_modelViewTransform) {
+        queueQuad(renderer, transform, _quad);
+        return;
+    }
+    // The corners are transformed again only when the model-view or the quad changed.
+    if (_worldCornersSerial != _modelViewSerial || _worldCornersSerial == 0) {
+        _worldCorners[0] = transform.transformPoint(_quad.tl.vertices);
+        _worldCorners[1] = transform.transformPoint(_quad.bl.vertices);
+        _worldCorners[2] = transform.transformPoint(_quad.tr.vertices);
+        _worldCorners[3] = transform.transformPoint(_quad.br.vertices);
+        _worldCornersSerial = _modelViewSerial;
+    }
+    ProgramState* state = _programState ? _programState
+                                        : ProgramCache::getInstance()->getStockState(stock::POSITION_TEXTURE_COLOR_NO_MVP);
+    if (V3F_C4B_T2F* out = renderer->addQuadVertices(_texture, state, _blend))
+        fillQuad(out, _quad, _worldCorners, quadColor());
 }
 
 } // namespace stage

@@ -270,6 +270,9 @@ public:
     ProgramState* getProgramState() const { return _programState; }
     // The transform of the last visit (node to world, as drawn).
     const Mat4& getModelViewTransform() const { return _modelViewTransform; }
+    // Changes whenever a visit computes the model-view transform anew, so drawing caches built
+    // from it know when they are stale.
+    uint32_t getModelViewSerial() const { return _modelViewSerial; }
 
     ActionManager* getActionManager() const;
     Scheduler* getScheduler() const;
@@ -330,6 +333,13 @@ protected:
     bool _transformUpdated = true;
     bool _contentSizeDirty = true;
     Mat4 _modelViewTransform;
+    // The parent transform the model-view was computed under: a visit under the same one, with
+    // nothing changed, keeps it.
+    Mat4 _modelViewParent;
+    uint32_t _modelViewSerial = 0;
+    // The rotation's cosine and sine, computed when it is set.
+    float _rotationCos = 1.0f;
+    float _rotationSin = -0.0f; // sin(-0), as computed for a rotation of 0
 
     uint8_t _realOpacity = 255;
     uint8_t _displayedOpacity = 255;

@@ -91,6 +91,9 @@ protected:
     bool _opacityModifyRGB = true;
     BlendFunc _blend = BlendFunc::ALPHA_PREMULTIPLIED;
     V3F_C4B_T2F_Quad _quad;
+    // The quad's corners in world space for the model-view of that serial (0: none yet).
+    Vec3 _worldCorners[4];
+    uint32_t _worldCornersSerial = 0;
 };
 
 } // namespace stage
