@@ -1,8 +1,7 @@
 #include "Utils/ORVParallaxContainer.h"
 
+#include "Utils/ORVSingleTouch.h"
 #include "stage/base/Log.h"
-#include "stage/core/EventDispatcher.h"
-#include "stage/core/EventListener.h"
 #include "stage/core/Touch.h"
 #include "stage/nodes/ParallaxNode.h"
 
@@ -14,12 +13,7 @@ ORVParallaxContainer::~ORVParallaxContainer() = default;
 
 bool ORVParallaxContainer::init() {
     if (!Node::init()) return false;
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(false);
-    listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-    listener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
-    listener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    installSingleTouchListener(this);
     return true;
 }
 
