@@ -1,5 +1,8 @@
 #include "Physics/DragFingers.h"
 
+#include "stage/core/Director.h"
+#include "stage/core/EventDispatcher.h"
+#include "stage/core/Touch.h"
 #include "stage/nodes/Node.h"
 #include "stage/nodes/Scene.h"
 #include "stage/physics/PhysicsBody.h"
@@ -14,6 +17,12 @@ using namespace stage;
 
 DragFingers::~DragFingers() {
     liftAll();
+}
+
+void DragFingers::attachDraggableBody(Node* node, PhysicsBody* body) {
+    body->setTag(DRAGGABLE_TAG);
+    node->setPhysicsBody(body);
+    body->setRotationOffset(0.0f);
 }
 
 bool DragFingers::canTake(const Node* node) {
@@ -40,6 +49,39 @@ PhysicsBody* DragFingers::topmostDraggable(PhysicsWorld* world, const Vec2& poin
         if (body && (body->getTag() & DRAGGABLE_TAG)) return body;
     }
     return nullptr;
+}
+
+void DragFingers::addFixed(EventListener* listener, int priority) {
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, priority);
+}
+
+void DragFingers::removeListener(EventListener* listener) {
+    if (!listener) return;
+    // At program exit the engine may be gone before the last release.
+    if (Director::existingInstance())
+        Director::getInstance()->getEventDispatcher()->removeEventListener(listener);
+    listener->release();
+}
+
+bool DragFingers::take(Touch* touch, Node* node, Scene* scene, float forceFactor,
+                       const std::function<void()>& began, int jointTag) {
+    if (!canTake(node) || !scene) return false;
+    const Vec2 location = touch->getLocation();
+    PhysicsBody* body = topmostDraggable(scene->getPhysicsWorld(), location);
+    if (!body || body != node->getPhysicsBody()) return false;
+    if (began) began();
+    press(touch->getID(), scene, body, location, forceFactor * body->getMass(), jointTag);
+    return true;
+}
+
+void DragFingers::follow(Touch* touch, const std::function<void()>& moved) {
+    if (moved) moved();
+    move(touch->getID(), touch->getLocation());
+}
+
+void DragFingers::release(Touch* touch, const std::function<void()>& ended) {
+    if (ended) ended();
+    lift(touch->getID());
 }
 
 Node* DragFingers::press(int id, Scene* scene, PhysicsBody* body, const Vec2& point, float maxForce,

@@ -4,8 +4,10 @@
 
 #include "stage/base/Ref.h"
 #include "stage/base/Vec.h"
+#include "stage/core/EventListener.h"
 
 #include <cstddef>
+#include <functional>
 #include <unordered_map>
 
 namespace stage {
@@ -26,6 +28,8 @@ public:
     DragFingers(const DragFingers&) = delete;
     DragFingers& operator=(const DragFingers&) = delete;
 
+    // Marks the body draggable and gives it to the node, its rotation the node's.
+    static void attachDraggableBody(stage::Node* node, stage::PhysicsBody* body);
     // Whether a touch may start a drag of the node: it runs, and neither it nor an ancestor is
     // paused (the menu pauses the page, but not the fixed-priority listeners of its drags).
     static bool canTake(const stage::Node* node);
@@ -33,6 +37,35 @@ public:
     static bool isAbove(stage::PhysicsShape* a, stage::PhysicsShape* b);
     // The body of the topmost draggable shape at the point, or null.
     static stage::PhysicsBody* topmostDraggable(stage::PhysicsWorld* world, const stage::Vec2& point);
+
+    // The swallowing one-by-one listener of a draggable, at a fixed priority, calling its touch
+    // operations; a cancelled touch ends like a lift. Retained for the draggable.
+    template <class T> static stage::EventListenerTouchOneByOne* addTouchListener(T* owner, int priority) {
+        auto* listener = stage::EventListenerTouchOneByOne::create();
+        listener->retain();
+        listener->setSwallowTouches(true);
+        listener->onTouchBegan = [owner](stage::Touch* t, stage::Event* e) {
+            return owner->onTouchBegan(t, e);
+        };
+        listener->onTouchMoved = [owner](stage::Touch* t, stage::Event* e) { owner->onTouchMoved(t, e); };
+        listener->onTouchEnded = [owner](stage::Touch* t, stage::Event* e) { owner->onTouchEnded(t, e); };
+        listener->onTouchCancelled = [owner](stage::Touch* t, stage::Event* e) { owner->onTouchEnded(t, e); };
+        addFixed(listener, priority);
+        return listener;
+    }
+    // Takes the listener off the dispatcher (when the engine still runs) and lets go of it.
+    static void removeListener(stage::EventListener* listener);
+
+    // The begin of a drag: when the topmost draggable body at the touch is the node's, runs
+    // `began` and pins the body to a new finger with forceFactor times its mass. Returns whether
+    // the touch is taken.
+    bool take(stage::Touch* touch, stage::Node* node, stage::Scene* scene, float forceFactor,
+              const std::function<void()>& began, int jointTag = 0);
+
+    // A move of a touch: runs `moved`, then takes the touch's finger (if any) along.
+    void follow(stage::Touch* touch, const std::function<void()>& moved);
+    // An end (or cancel) of a touch: runs `ended`, then lifts the touch's finger (if any).
+    void release(stage::Touch* touch, const std::function<void()>& ended);
 
     // A finger node with a static body of infinite mass at the point, added to the scene and pinned
     // to the body with the force limit; null when the pin cannot be made. A finger the id still
@@ -49,5 +82,6 @@ public:
     std::size_t size() const { return _nodes.size(); }
 
 private:
+    static void addFixed(stage::EventListener* listener, int priority);
     std::unordered_map<int, stage::RefPtr<stage::Node>> _nodes;
 };

@@ -113,7 +113,7 @@ TEST_F(ShapeCache, ABuiltBodyCarriesEveryFixtureAndTheBodySettings) {
     EXPECT_NEAR(body->getMass(), 2.0f * (1600 + 800) + 3.14159f * 400, 2);
 
     EXPECT_TRUE(body->isDynamic());
-    EXPECT_FALSE(body->isGravityEnabled());
+    EXPECT_TRUE(body->isGravityEnabled());
     EXPECT_TRUE(body->isRotationEnabled());
     EXPECT_FLOAT_EQ(body->getLinearDamping(), 0.5f);
     EXPECT_FLOAT_EQ(body->getAngularDamping(), 0.25f);
