@@ -1,8 +1,10 @@
-// The program itself, headless, from a fresh writable folder: the intro, then a left swipe every
-// 1.5 s through every page of the book to the last one; a second run starts where it ended.
+// The program itself, headless, from a fresh writable folder: the book tour. The intro, then every
+// page of the book in order, each playing its block of the tour files (tests/ORV/App/tour/<device>/)
+// or the default one; its shots must show something and, where a line says "differs", have
+// changed against the earlier shot it names. A second run starts where the first ended.
 
 #include "BookHarness.h"
-#include "stage/io/PropertyList.h"
+#include "Tour.h"
 
 #include <gtest/gtest.h>
 
@@ -22,27 +24,6 @@ extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
-struct Page {
-    std::string chapter;
-    int page;
-    int pages;
-};
-
-std::vector<Page> pagesOf(const std::string& device) {
-    stage::ValueMap book =
-        stage::PropertyList::readValueMap(orvtest::demoBookPath() + "/Plist/BookModel-" + device + ".plist");
-    std::vector<Page> pages;
-    for (const stage::Value& chapter : book["Chapters"].asValueVector()) {
-        std::string name = chapter.asValueMap().at("ChapterName").asString();
-        for (char& c : name)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        const int count = static_cast<int>(chapter.asValueMap().at("Pages").asValueVector().size());
-        for (int p = 1; p <= count; ++p)
-            pages.push_back({name, p, count});
-    }
-    return pages;
-}
-
 // Runs the program; returns its exit status and fills its output.
 int runBook(const std::vector<std::string>& args, std::string& output, const fs::path& logFile) {
     std::vector<std::string> all = {ORV_BOOK_EXECUTABLE};
@@ -66,88 +47,210 @@ int runBook(const std::vector<std::string>& args, std::string& output, const fs:
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// A picture that is not all black: some pixel shows.
-bool showsSomething(const fs::path& png) {
-    int w = 0, h = 0, n = 0;
-    unsigned char* pixels = stbi_load(png.c_str(), &w, &h, &n, 4);
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgba;
+};
+
+bool load(const fs::path& png, Picture& picture) {
+    int n = 0;
+    unsigned char* pixels = stbi_load(png.c_str(), &picture.width, &picture.height, &n, 4);
     if (!pixels) return false;
-    bool lit = false;
-    for (int i = 0; i < w * h && !lit; ++i)
-        lit = pixels[i * 4] + pixels[i * 4 + 1] + pixels[i * 4 + 2] > 120;
+    picture.rgba.assign(pixels, pixels + static_cast<std::size_t>(picture.width) * picture.height * 4);
     stbi_image_free(pixels);
-    return lit;
+    return true;
 }
 
-// The swipe runs along y, clear of the arrows and the menu button.
-void readWholeBook(const std::string& device, const std::string& frame, float swipeFrom, float swipeTo,
-                   float y) {
-    const std::vector<Page> pages = pagesOf(device);
-    ASSERT_FALSE(pages.empty());
+// A picture that is not all black: some pixel shows.
+bool showsSomething(const Picture& p) {
+    for (std::size_t i = 0; i + 3 < p.rgba.size(); i += 4)
+        if (p.rgba[i] + p.rgba[i + 1] + p.rgba[i + 2] > 120) return true;
+    return false;
+}
+
+// A shot line of the script, in the order the program writes them.
+struct Shot {
+    std::size_t block = 0;
+    int line = 0;
+    std::string name;
+    std::string base; // empty: no "differs"
+    bool whole = true;
+    float x = 0, y = 0, w = 0, h = 0; // design coordinates
+};
+
+std::vector<Shot> shotsOf(const std::string& script) {
+    std::vector<Shot> shots;
+    std::istringstream lines(script);
+    std::string line;
+    int number = 0;
+    std::size_t block = 0;
+    std::vector<std::pair<double, Shot>> inBlock;
+    auto flush = [&] {
+        std::stable_sort(inBlock.begin(), inBlock.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (auto& s : inBlock)
+            shots.push_back(s.second);
+        inBlock.clear();
+    };
+    while (std::getline(lines, line)) {
+        ++number;
+        std::istringstream words(line);
+        std::string first, verb;
+        double at = 0;
+        if (!(words >> first)) continue;
+        if (first == "page") {
+            flush();
+            ++block;
+            continue;
+        }
+        if (first != "at" || !(words >> at >> verb) || verb != "shot") continue;
+        Shot shot;
+        shot.block = block;
+        shot.line = number;
+        std::string differs;
+        words >> shot.name >> differs >> shot.base;
+        if (words >> shot.x >> shot.y >> shot.w >> shot.h) shot.whole = false;
+        inBlock.emplace_back(at, shot);
+    }
+    flush();
+    return shots;
+}
+
+// The share of the rectangle's pixels that changed by more than 24 of 255 in some channel.
+double changedShare(const Picture& a, const Picture& b, int x0, int y0, int x1, int y1) {
+    long changed = 0, all = 0;
+    for (int y = std::max(0, y0); y < std::min(a.height, y1); ++y)
+        for (int x = std::max(0, x0); x < std::min(a.width, x1); ++x) {
+            const std::size_t i = (static_cast<std::size_t>(y) * a.width + x) * 4;
+            int most = 0;
+            for (int c = 0; c < 3; ++c)
+                most = std::max(most, std::abs(a.rgba[i + c] - b.rgba[i + c]));
+            changed += most > 24;
+            ++all;
+        }
+    return all ? static_cast<double>(changed) / all : 0;
+}
+
+struct Device {
+    std::string name;
+    std::string frame;
+    int width, height;      // the frame
+    float designW, designH; // show-all on the tablet; fixed width on the phone
+};
+
+void playTour(const Device& device) {
+    std::string error, script;
+    const std::vector<TourPage> pages =
+        Tour::pagesOf(orvtest::demoBookPath() + "/Plist/BookModel-" + device.name + ".plist", error);
+    ASSERT_FALSE(pages.empty()) << error;
+    const std::string tours = stage::testing::Harness::sourceDir() + "/tests/ORV/App/tour/" + device.name;
+    ASSERT_TRUE(Tour::assemble(pages, tours, script, error)) << error;
+
     const fs::path dir =
-        fs::temp_directory_path() / ("orv-whole-book-" + device + "-" + std::to_string(getpid()));
+        fs::temp_directory_path() / ("orv-tour-" + device.name + "-" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "shots");
-
-    std::ofstream script(dir / "swipes.txt");
-    const double start = 5.0, interval = 1.5;
-    for (std::size_t i = 0; i + 1 < pages.size(); ++i) {
-        const double t = start + interval * static_cast<double>(i);
-        script << "at " << t << " down " << swipeFrom << " " << y << "\n"
-               << "at " << t + 0.05 << " move " << (swipeFrom + swipeTo) / 2 << " " << y << "\n"
-               << "at " << t + 0.1 << " move " << swipeTo << " " << y << "\n"
-               << "at " << t + 0.15 << " up " << swipeTo << " " << y << "\n";
-    }
-    script.close();
-    const double seconds = start + interval * static_cast<double>(pages.size()) + 1;
+    std::ofstream(dir / "tour.txt") << script;
 
     std::string log;
-    ASSERT_EQ(runBook({"--headless", "--device", device, "--frame", frame, "--writable",
-                       (dir / "data").string(), "--screenshot", (dir / "shots").string(), "--touch-script",
-                       (dir / "swipes.txt").string(), "--seconds", std::to_string(seconds)},
-                      log, dir / "first.log"),
-              0);
+    const int status = runBook({"--headless", "--device", device.name, "--frame", device.frame, "--writable",
+                                (dir / "data").string(), "--screenshot", (dir / "shots").string(),
+                                "--touch-script", (dir / "tour.txt").string()},
+                               log, dir / "first.log");
+    ASSERT_EQ(status, 0) << (status == 3 ? log.substr(log.rfind("orv-book: touch script line")) : log);
 
-    // Every page was turned to, in order, and its scene loaded.
-    std::size_t at = 0;
-    for (const Page& p : pages) {
+    // Every page was turned to in order, its scene loaded and its block played.
+    std::size_t at = 0, blockAt = 0;
+    for (const TourPage& p : pages) {
         const std::string line =
             "\t\t- " + p.chapter + " " + std::to_string(p.page) + "/" + std::to_string(p.pages) + "\n";
         const std::size_t found = log.find(line, at);
         ASSERT_NE(found, std::string::npos) << "never reached " << p.chapter << " " << p.page;
         at = found;
+        const std::string block = ": page " + p.chapter + " " + std::to_string(p.page) + "\n";
+        blockAt = log.find(block, blockAt);
+        ASSERT_NE(blockAt, std::string::npos) << "no block played on " << p.chapter << " " << p.page;
+    }
+    // Every scene file carries what its classes look up, and every picture they ask for exists.
+    std::istringstream lines(log);
+    std::string line;
+    while (std::getline(lines, line)) {
+        EXPECT_EQ(line.find(": no node '"), std::string::npos) << line;
+        EXPECT_EQ(line.find("TextureCache: \""), std::string::npos) << line;
     }
     EXPECT_EQ(log.find("not-found page could be loaded"), std::string::npos);
     EXPECT_EQ(log.find("cannot be read"), std::string::npos);
     EXPECT_EQ(log.find("is not a page"), std::string::npos);
 
-    // A picture of every page that entered (and one at exit), none of them black.
-    std::vector<fs::path> shots;
+    // The pictures: every page as it entered, the script's shots, the last frame; none black.
+    std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(dir / "shots"))
-        shots.push_back(entry.path());
-    EXPECT_EQ(shots.size(), pages.size() + 1);
-    for (const fs::path& shot : shots)
-        EXPECT_TRUE(showsSomething(shot)) << shot;
+        files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    std::vector<fs::path> named;
+    std::size_t entries = 0;
+    for (const fs::path& file : files) {
+        const std::string name = file.filename().string().substr(5);
+        if (name.rfind("page-", 0) == 0)
+            ++entries;
+        else if (name.rfind("exit-", 0) != 0)
+            named.push_back(file);
+        Picture picture;
+        ASSERT_TRUE(load(file, picture)) << file;
+        EXPECT_TRUE(showsSomething(picture)) << file;
+    }
+    EXPECT_EQ(entries, pages.size());
+
+    // Each "differs": against the latest shot of its base's name earlier in the same block.
+    const std::vector<Shot> shots = shotsOf(script);
+    ASSERT_EQ(named.size(), shots.size());
+    const float scale = std::min(device.width / device.designW, device.height / device.designH);
+    const float left = (device.width - device.designW * scale) / 2;
+    const float bottom = device.name == "ipad" ? (device.height - device.designH * scale) / 2 : 0;
+    for (std::size_t i = 0; i < shots.size(); ++i) {
+        const Shot& shot = shots[i];
+        ASSERT_EQ(named[i].filename().string().substr(5), shot.name + ".png") << "line " << shot.line;
+        if (shot.base.empty()) continue;
+        std::size_t base = i;
+        while (base-- > 0)
+            if (shots[base].block != shot.block || shots[base].name == shot.base) break;
+        ASSERT_TRUE(base < i && shots[base].block == shot.block && shots[base].name == shot.base)
+            << "tour line " << shot.line << ": no earlier shot " << shot.base << " in its block";
+        Picture a, b;
+        ASSERT_TRUE(load(named[base], a) && load(named[i], b));
+        int x0 = 0, y0 = 0, x1 = a.width, y1 = a.height;
+        if (!shot.whole) {
+            x0 = static_cast<int>(std::floor(left + shot.x * scale));
+            x1 = static_cast<int>(std::ceil(left + (shot.x + shot.w) * scale));
+            y0 = static_cast<int>(std::floor(device.height - bottom - (shot.y + shot.h) * scale));
+            y1 = static_cast<int>(std::ceil(device.height - bottom - shot.y * scale));
+        }
+        const double share = changedShare(a, b, x0, y0, x1, y1);
+        EXPECT_GE(share, 0.01) << "tour line " << shot.line << " (" << named[i].filename().string()
+                               << " versus " << named[base].filename().string() << "): only " << share * 100
+                               << " % of the pixels changed";
+    }
 
     // The second run starts on the last page.
-    ASSERT_EQ(runBook({"--headless", "--device", device, "--frame", frame, "--writable",
+    ASSERT_EQ(runBook({"--headless", "--device", device.name, "--frame", device.frame, "--writable",
                        (dir / "data").string(), "--seconds", "6"},
                       log, dir / "second.log"),
               0);
-    const Page& last = pages.back();
+    const TourPage& last = pages.back();
     EXPECT_NE(log.find("\t\t- " + last.chapter + " " + std::to_string(last.page) + "/" +
                        std::to_string(last.pages)),
               std::string::npos);
     EXPECT_NE(log.find("\t- Current session is 2"), std::string::npos);
-    fs::remove_all(dir);
+    if (!::testing::Test::HasFailure()) fs::remove_all(dir);
 }
 } // namespace
 
-TEST(WholeBook, TabletReadsFromCoverToTheLastPage) {
-    readWholeBook("ipad", "384x512", 1300, 200, 1500);
+TEST(WholeBook, TabletTour) {
+    playTour({"ipad", "384x512", 384, 512, 1536, 2048});
 }
 
-TEST(WholeBook, PhoneReadsFromCoverToTheLastPage) {
-    readWholeBook("iphone", "375x667", 560, 40, 850);
+TEST(WholeBook, PhoneTour) {
+    playTour({"iphone", "320x568", 320, 568, 640, 1136});
 }
 
 TEST(WholeBook, APushedLinkIsOfferedAtStartAndOpenedOnlyWhenAccepted) {
