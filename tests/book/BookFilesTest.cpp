@@ -147,15 +147,6 @@ const std::map<std::string, std::string> expectedCustom{
     {"iphone|amontillado|22", "iphone"}, {"iphone|amontillado|26", "iPhoneP26"},
 };
 
-// Pages whose text is never seen have no text image.
-bool hasText(const std::string& device, const std::string& cls) {
-    static const std::set<std::string> none{"sketchbook_p1", "ORVSketchbook", "valdemar_p18",
-                                            "ORVEndOfVolume"};
-    static const std::set<std::string> noneOnPhone{"alone_p2",  "dorado_p2",      "dorado_p3",  "dorado_p4",
-                                                   "dorado_p5", "amontillado_p5", "valdemar_p4"};
-    return !none.count(cls) && !(device == "iphone" && noneOnPhone.count(cls));
-}
-
 int dialogCount(const std::string& device, const std::string& cls) {
     static const std::map<std::string, int> all{
         {"amontillado_p5", 5},  {"amontillado_p11", 3}, {"amontillado_p18", 1}, {"amontillado_p20", 1},
@@ -208,19 +199,19 @@ TEST(BookPages, EveryPageHasItsSceneWithItsClass) {
 }
 
 TEST(BookPages, TextAndDialogImagesInEveryLanguage) {
-    const std::map<std::string, std::pair<int, int>> expected{{"ipad", {67, 18}}, {"iphone", {86, 16}}};
+    const std::map<std::string, std::pair<int, int>> expected{{"ipad", {81, 18}}, {"iphone", {107, 16}}};
     for (const std::string device : {"ipad", "iphone"}) {
         int texts = 0, dialogs = 0;
         for (const Page& page : pagesOf(device)) {
             const std::string cls = sceneRoot(page.scene).cls;
             const std::string stem = page.chapter + "_" + device + "_p" + std::to_string(page.page) + "_";
             const std::string folder = "Texts/" + device + "/" + page.chapter + "/";
-            const bool text = hasText(device, cls);
             const int n = dialogCount(device, cls);
-            texts += text;
+            ++texts;
             dialogs += n;
             for (const std::string& lang : languages) {
-                EXPECT_EQ(exists(folder + "text_" + stem + lang + ".png"), text)
+                // Pages that hide or drop their text still load it.
+                EXPECT_TRUE(exists(folder + "text_" + stem + lang + ".png"))
                     << folder << "text_" << stem << lang;
                 for (int i = 1; i <= n + 1; ++i) {
                     const std::string dialog =
@@ -250,7 +241,6 @@ TEST(BookPages, TextImagesAreWhiteOnTransparentAtTheVisibleWidth) {
         std::set<std::string> looked; // one page of every chapter, pixel by pixel
         for (const Page& page : pagesOf(device)) {
             const std::string cls = sceneRoot(page.scene).cls;
-            if (!hasText(device, cls)) continue;
             for (const std::string& lang : languages) {
                 const std::string text = "Texts/" + device + "/" + page.chapter + "/text_" + page.chapter +
                                          "_" + device + "_p" + std::to_string(page.page) + "_" + lang +

@@ -65,6 +65,15 @@ void Artist::writeLines(Canvas& canvas, const std::vector<std::string>& lines, i
     }
 }
 
+void Artist::writeCorner(Canvas& canvas, const std::string& label, Rgba colour) {
+    if (label.empty()) return;
+    const int side = std::min(canvas.width(), canvas.height());
+    const int margin = std::clamp(side / 40, 2, 12);
+    const int size = text_.fitSize(label, canvas.width() - 2 * margin, std::clamp(side / 12, 8, 20));
+    const int width = text_.measure(label, size);
+    text_.drawCentred(canvas, label, margin + width / 2, margin + size, size, colour);
+}
+
 Canvas Artist::standIn(PictureStyle style, int width, int height, const std::string& label, uint32_t seed,
                        Rgba solid) {
     const Rgba base = hueColour(seed, 0.55f, 0.8f);
@@ -87,7 +96,7 @@ Canvas Artist::standIn(PictureStyle style, int width, int height, const std::str
             c.fillShadedEllipse(x, y, w, h, hueColour(seed + 90 + i * 60, 0.5f, 0.7f));
         }
         c.strokeRect(0, 0, width, height, std::max(2, minSide / 100), Rgba{255, 255, 255, 160});
-        writeLines(c, {label}, height / 2 - minSide / 8, height / 2 + minSide / 8, ink);
+        writeCorner(c, label, ink);
         return c;
     }
     case PictureStyle::Frame: {
@@ -95,7 +104,7 @@ Canvas Artist::standIn(PictureStyle style, int width, int height, const std::str
         const int t = std::max(4, minSide / 25);
         c.strokeRect(0, 0, width, height, t, hueColour(seed, 0.35f, 0.35f));
         c.strokeRect(t, t, width - 2 * t, height - 2 * t, std::max(1, t / 4), Rgba{230, 210, 160, 255});
-        writeLines(c, {label}, t, t + std::max(12, minSide / 12), ink);
+        writeCorner(c, label, ink);
         return c;
     }
     case PictureStyle::Mask: {
@@ -116,7 +125,7 @@ Canvas Artist::standIn(PictureStyle style, int width, int height, const std::str
             c.fillShadedEllipse(0, 0, width, height, base);
         else
             c.fillShadedRoundRect(0, 0, width, height, minSide / 6, base);
-        writeLines(c, {label}, height / 2 - height / 5, height / 2 + height / 5, ink);
+        writeCorner(c, label, ink);
         return c;
     }
     case PictureStyle::Disc: {

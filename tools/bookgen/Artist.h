@@ -25,7 +25,8 @@ class Artist {
 public:
     explicit Artist(TextRenderer& text) : text_(text) {}
 
-    // `label` is written on it; `seed` picks the colours, so equal inputs give equal pictures.
+    // `label` is written small in its top-left corner, so it does not drown what is drawn over it; `seed`
+    // picks the colours, so equal inputs give equal pictures.
     Canvas standIn(PictureStyle style, int width, int height, const std::string& label, uint32_t seed,
                    Rgba solid = {0, 0, 0, 255});
     // White lines on transparent; the first line is the title, drawn larger.
@@ -36,6 +37,7 @@ public:
     Canvas card(int width, int height, const std::vector<std::string>& lines, uint32_t seed);
 
 private:
+    void writeCorner(Canvas& canvas, const std::string& label, Rgba colour);
     void writeLines(Canvas& canvas, const std::vector<std::string>& lines, int top, int bottom, Rgba colour);
 
     TextRenderer& text_;
