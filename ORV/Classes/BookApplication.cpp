@@ -49,6 +49,10 @@ bool BookApplication::applicationDidFinishLaunching() {
     director->setAnimationInterval(1.0 / 60.0);
 
     FileUtils* files = FileUtils::getInstance();
+    // A run killed while writing leaves temporary files beside what it wrote (settings, caches,
+    // pictures, e-mail drafts); nothing writes yet, so they are all stale.
+    if (const int stale = files->removeStaleTemporaryFilesIn(files->getWritablePath()))
+        log("BookApplication: removed %d unfinished writes of an earlier run", stale);
     files->addSearchPath("res");
     const std::string folder = resolutionFolderForHeight(frame.height);
     const std::string mounted = UserDefault::getInstance()->getStringForKey("MountedPath");

@@ -6,6 +6,9 @@
 #include "stage/io/FileUtils.h"
 #include "stage/network/HttpResponse.h"
 
+#include <set>
+#include <vector>
+
 ORVBannerManager* ORVBannerManager::_instance = nullptr;
 
 namespace {
@@ -34,10 +37,16 @@ std::string ORVBannerManager::JSON_URL() {
 }
 
 ORVBannerManager::ORVBannerManager() : serial(++lastSerial) {
-    const std::string writable = stage::FileUtils::getInstance()->getWritablePath();
+    auto* files = stage::FileUtils::getInstance();
+    const std::string writable = files->getWritablePath();
     bannersFolder = writable + "banners" + "/";
+    incomingFolder = writable + "banners.incoming" + "/";
     createBannersFolder();
     cachedListPath = writable + PLIST_FILENAME;
+    // What a run killed during a refresh left: pictures of a list that never completed, and the
+    // temporary file of a cache write.
+    if (files->isDirectoryExist(incomingFolder)) files->removeDirectory(incomingFolder);
+    files->removeStaleTemporaryFiles(cachedListPath);
     localList.reset(ORVBannerModel::createBannerFromPlist(cachedListPath, bannersFolder));
 }
 
@@ -97,11 +106,14 @@ void ORVBannerManager::compareBanners() {
         comparePlistToJsonFinished();
         return;
     }
-    removeLocalInfo();
+    // The cached list and its pictures stay until every picture of the newer list is saved (in a
+    // folder of its own), so a failed picture leaves the reader the banners they had.
     localList->setLastComparedVersion(downloadedList->getVersion());
-    const stage::ValueMap& local = localList->getImagesContainer();
-    for (const auto& [key, entry] : downloadedList->getImagesContainer())
-        if (local.find(key) == local.end()) pending[key] = entry;
+    pending = downloadedList->getImagesContainer();
+    incoming.clear();
+    auto* files = stage::FileUtils::getInstance();
+    if (files->isDirectoryExist(incomingFolder)) files->removeDirectory(incomingFolder);
+    files->createDirectory(incomingFolder);
     addPendingImages();
     // A newer list without banners for us is up to date at once, so the next run does not fetch
     // it again.
@@ -136,22 +148,45 @@ void ORVBannerManager::processImageResponse(const std::string& key, stage::HttpR
         ifAlive(serial, [&written, ok](ORVBannerManager* self) { self->onWriteImageFinished(written, ok); });
     });
     ORVFileUtils::writeToFileAsync(new std::string(ORVDownloads::bodyBytes(response)),
-                                   new std::string(bannersFolder + fileName), new std::string(key), listener);
+                                   new std::string(incomingFolder + fileName), new std::string(key), listener);
 }
 
 void ORVBannerManager::onWriteImageFinished(const std::string& key, bool ok) {
     if (!ok) return;
     auto entry = pending.find(key);
     if (entry == pending.end()) return;
-    localList->addImage(key, entry->second.asValueMap());
+    incoming[key] = entry->second;
     pending.erase(entry);
     if (pending.empty()) finishRefresh();
     stage::log("Saved -> %s", key.c_str());
 }
 
 void ORVBannerManager::finishRefresh() {
+    // Every picture is saved: they replace the cached ones, then the list that names them does.
+    // Killed in between, the next start still holds the old list and refreshes again.
+    auto* files = stage::FileUtils::getInstance();
+    std::set<std::string> newNames;
+    for (const auto& [key, entry] : incoming) {
+        const std::string fileName = entryString(entry, "file_name");
+        // Entries may share a picture: it moves once.
+        if (!newNames.insert(fileName).second) continue;
+        if (!files->renameFile(incomingFolder + fileName, bannersFolder + fileName)) {
+            stage::log("ORVBannerManager: cannot move the picture of \"%s\" into the banners folder", key.c_str());
+            return;
+        }
+    }
+    std::vector<std::string> oldNames;
+    for (const auto& [key, entry] : localList->getImagesContainer())
+        oldNames.push_back(entryString(entry, "file_name"));
+    localList->createImagesContainer();
+    for (const auto& [key, entry] : incoming)
+        localList->addImage(key, entry.asValueMap());
+    incoming.clear();
     localList->setVersion(localList->getLastComparedVersion());
-    localList->writeToPlist(cachedListPath);
+    if (localList->writeToPlist(cachedListPath))
+        for (const std::string& name : oldNames)
+            if (newNames.count(name) == 0) localList->removeImage(name);
+    files->removeDirectory(incomingFolder);
     comparePlistToJsonFinished();
 }
 

@@ -35,6 +35,7 @@ public:
     ORVBannerImageModel nextImage();
     const std::string& getBannersFolder() const { return bannersFolder; }
     // Deletes the cached pictures and replaces the local list with an empty one, written at once.
+    // A refresh does not use it: the cached list stays until the newer one is complete.
     void removeLocalInfo();
     void processResponseFailed();
 
@@ -42,6 +43,8 @@ public:
     const ORVBannerModel* getLocalList() const { return localList.get(); }
     const ORVBannerModel* getDownloadedList() const { return downloadedList.get(); }
     const stage::ValueMap& getPending() const { return pending; }
+    // Entries of the newer list whose pictures are saved, waiting for the others.
+    const stage::ValueMap& getIncoming() const { return incoming; }
 
 private:
     ORVBannerManager();
@@ -68,8 +71,11 @@ private:
     std::unique_ptr<ORVBannerModel> downloadedList;
     std::unique_ptr<ORVBannerModel> localList;
     std::string bannersFolder;
+    // Where the newer list's pictures are saved until all of them are.
+    std::string incomingFolder;
     std::string cachedListPath;
     stage::ValueMap pending;
+    stage::ValueMap incoming;
     std::function<void(ORVBannerModel*)> listDownloaded;
     std::function<void()> compareFinished;
     std::uint64_t serial = 0;

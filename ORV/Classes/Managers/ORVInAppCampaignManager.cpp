@@ -12,6 +12,7 @@
 #include <rapidjson/document.h>
 
 #include <cctype>
+#include <cstring>
 #include <vector>
 
 ORVInAppCampaignManager* ORVInAppCampaignManager::_instance = nullptr;
@@ -22,6 +23,11 @@ const char* const STORED_VERSION = "campaign version";
 const char* const STORED_CAN_SHOW = "can show campaign";
 
 std::uint64_t lastSerial = 0;
+
+// A string that survives being stored and sent: no "\u0000" inside.
+bool isKeepable(const rapidjson::Value& value) {
+    return value.IsString() && std::memchr(value.GetString(), 0, value.GetStringLength()) == nullptr;
+}
 
 std::string text(const rapidjson::Value& value) {
     return std::string(value.GetString(), value.GetStringLength());
@@ -138,16 +144,17 @@ void ORVInAppCampaignManager::parseJson(const std::string& json) {
     language = "en";
 
     rapidjson::Document doc;
-    doc.Parse<rapidjson::kParseIterativeFlag>(json.data(), json.size());
+    // Texts of a download are valid UTF-8 or the description is refused.
+    doc.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag>(json.data(), json.size());
     if (doc.HasParseError() || !doc.IsObject()) return;
     auto name = doc.FindMember("campaign_name");
     auto version = doc.FindMember("version");
     auto isActive = doc.FindMember("active");
     auto address = doc.FindMember("link");
     // A description without these four, well typed, is no description: nothing changes.
-    if (name == doc.MemberEnd() || !name->value.IsString() || version == doc.MemberEnd() ||
+    if (name == doc.MemberEnd() || !isKeepable(name->value) || version == doc.MemberEnd() ||
         !version->value.IsInt() || isActive == doc.MemberEnd() || !isActive->value.IsBool() ||
-        address == doc.MemberEnd() || !address->value.IsString())
+        address == doc.MemberEnd() || !isKeepable(address->value))
         return;
 
     newName = text(name->value);

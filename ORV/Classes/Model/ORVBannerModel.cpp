@@ -3,10 +3,13 @@
 #include "Model/ORVBookModel.h"
 #include "Model/ORVCurrentBook.h"
 #include "SharedConstants.h"
+#include "stage/base/Log.h"
 #include "stage/io/FileUtils.h"
 
 #include <rapidjson/document.h>
 
+#include <cstring>
+#include <optional>
 #include <iterator>
 
 namespace {
@@ -21,6 +24,68 @@ std::string stringMember(const stage::ValueMap& map, const char* key) {
     auto it = map.find(key);
     return it != map.end() && it->second.getType() == Value::Type::STRING ? it->second.asString()
                                                                           : std::string();
+}
+
+std::string textOf(const rapidjson::Value& value) {
+    return std::string(value.GetString(), value.GetStringLength());
+}
+
+// A string we can keep: a "\u0000" escape would not survive the cache.
+bool isKeepable(const rapidjson::Value& value) {
+    return value.IsString() && std::memchr(value.GetString(), 0, value.GetStringLength()) == nullptr;
+}
+
+struct DownloadedList {
+    int version = 0;
+    stage::ValueMap entries; // key -> entry of strings
+    std::optional<std::string> storeURL;
+};
+
+// Reads a downloaded list; returns why it cannot be taken, or "". Texts must be valid UTF-8 and
+// every member the list is made of must have its type: one wrongly typed entry refuses the list.
+std::string readDownloadedList(const std::string& text, const std::string& bookName, DownloadedList& list) {
+    rapidjson::Document doc;
+    // Iterative: deeply nested input cannot exhaust the stack.
+    doc.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag>(text.data(), text.size());
+    if (doc.HasParseError()) return "not JSON text (offset " + std::to_string(doc.GetErrorOffset()) + ")";
+    if (!doc.IsObject()) return "not an object";
+    auto version = doc.FindMember(VERSION);
+    auto images = doc.FindMember(IMAGES);
+    if (version == doc.MemberEnd() || !version->value.IsInt()) return "no integer \"version\"";
+    if (images == doc.MemberEnd() || !images->value.IsObject()) return "no object \"banner_images\"";
+
+    for (auto member = images->value.MemberBegin(); member != images->value.MemberEnd(); ++member) {
+        const std::string key = textOf(member->name);
+        const rapidjson::Value& entry = member->value;
+        if (!isKeepable(member->name)) return "an entry key holds a zero character";
+        if (!entry.IsObject()) return "entry \"" + key + "\" is not an object";
+        auto id = entry.FindMember("id");
+        auto forAndroid = entry.FindMember("for_android");
+        if (id == entry.MemberEnd() || !isKeepable(id->value)) return "entry \"" + key + "\" has no string \"id\"";
+        if (forAndroid == entry.MemberEnd() || !forAndroid->value.IsBool())
+            return "entry \"" + key + "\" has no bool \"for_android\"";
+        auto link = entry.FindMember("link");
+        if (textOf(id->value) == bookName) {
+            // This book's own entry: its first "link" is the store link; never a banner.
+            if (link != entry.MemberEnd()) {
+                if (!isKeepable(link->value)) return "the book's own entry has a \"link\" that is no string";
+                list.storeURL = textOf(link->value);
+            }
+            continue;
+        }
+        if (!forAndroid->value.GetBool()) continue;
+        for (const char* name : {"file_name", "source", "link"}) {
+            auto field = entry.FindMember(name);
+            if (field == entry.MemberEnd() || !isKeepable(field->value))
+                return "entry \"" + key + "\" has no string \"" + name + "\"";
+        }
+        stage::ValueMap strings;
+        for (auto field = entry.MemberBegin(); field != entry.MemberEnd(); ++field)
+            if (isKeepable(field->name) && isKeepable(field->value)) strings[textOf(field->name)] = Value(textOf(field->value));
+        list.entries[key] = Value(strings);
+    }
+    list.version = version->value.GetInt();
+    return {};
 }
 
 // Only dictionaries of strings are entries; anything else in a cached file is dropped.
@@ -73,42 +138,17 @@ ORVBannerModel* ORVBannerModel::createBannerFromJson(const std::string& text) {
     linkSuffix = "?pid=" + bookName + "_Menu";
 
     auto* list = new ORVBannerModel();
-    rapidjson::Document doc;
-    // Iterative: deeply nested input cannot exhaust the stack.
-    doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
-    if (doc.HasParseError() || !doc.IsObject()) return list;
-    auto version = doc.FindMember(VERSION);
-    auto images = doc.FindMember(IMAGES);
-    // A list without an integer version or an object of entries is no list at all.
-    if (version == doc.MemberEnd() || !version->value.IsInt() || images == doc.MemberEnd() ||
-        !images->value.IsObject())
+    DownloadedList downloaded;
+    const std::string problem = readDownloadedList(text, bookName, downloaded);
+    if (!problem.empty()) {
+        // A list we cannot take whole is a failed download: version 0 keeps the cache as it is.
+        stage::log("ORVBannerModel: the downloaded banner list is refused: %s", problem.c_str());
         return list;
-
-    for (auto member = images->value.MemberBegin(); member != images->value.MemberEnd(); ++member) {
-        const rapidjson::Value& entry = member->value;
-        if (!entry.IsObject()) continue;
-        auto id = entry.FindMember("id");
-        auto forAndroid = entry.FindMember("for_android");
-        if (id == entry.MemberEnd() || !id->value.IsString() || forAndroid == entry.MemberEnd() ||
-            !forAndroid->value.IsBool())
-            continue;
-        const std::string entryId(id->value.GetString(), id->value.GetStringLength());
-        if (book && entryId == bookName) {
-            auto link = entry.FindMember("link");
-            if (link != entry.MemberEnd() && link->value.IsString())
-                book->setStoreURL(std::string(link->value.GetString(), link->value.GetStringLength()));
-            continue;
-        }
-        if (!forAndroid->value.GetBool()) continue;
-        stage::ValueMap strings;
-        for (auto field = entry.MemberBegin(); field != entry.MemberEnd(); ++field)
-            if (field->value.IsString())
-                strings[std::string(field->name.GetString(), field->name.GetStringLength())] =
-                    Value(std::string(field->value.GetString(), field->value.GetStringLength()));
-        if (!strings.empty())
-            list->addImage(std::string(member->name.GetString(), member->name.GetStringLength()), strings);
     }
-    list->setVersion(version->value.GetInt());
+    if (book && downloaded.storeURL) book->setStoreURL(*downloaded.storeURL);
+    for (const auto& [key, entry] : downloaded.entries)
+        list->addImage(key, entry.asValueMap());
+    list->setVersion(downloaded.version);
     return list;
 }
 

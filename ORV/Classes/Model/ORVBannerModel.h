@@ -19,8 +19,9 @@ public:
     static ORVBannerModel* createBannerFromPlist(const std::string& path, const std::string& folder);
     // Version 0 without entries, written to `path` at once.
     static ORVBannerModel* createEmptyBanner(const std::string& path, const std::string& folder);
-    // Parses a downloaded list; anything that is not a well-formed list gives version 0 without
-    // entries. The entry of this book gives the book its store link and is never a banner.
+    // Parses a downloaded list; anything that is not a well-formed list (not valid UTF-8 JSON, a
+    // member of the wrong type, a string with a zero character) gives version 0 without entries,
+    // logged. The entry of this book gives the book its store link and is never a banner.
     static ORVBannerModel* createBannerFromJson(const std::string& text);
 
     int getVersion() const;

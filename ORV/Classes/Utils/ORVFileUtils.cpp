@@ -92,7 +92,8 @@ bool writeReplacing(const std::string& data, const std::string& path) {
         stage::log("can not create file %s", path.c_str());
         return false;
     }
-    std::string temporary = folder + "." + name + ".part-XXXXXX";
+    // Named as every write's temporary file, so a start after a kill removes what is left.
+    std::string temporary = folder + "." + name + ".tmp-XXXXXX";
     int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
         stage::log("can not create file %s", path.c_str());

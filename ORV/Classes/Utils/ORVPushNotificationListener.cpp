@@ -39,7 +39,8 @@ void ORVPushNotificationListener::notifyApplicationWillEnterForeground() {
 
 void ORVPushNotificationListener::handlePush() {
     rapidjson::Document doc;
-    doc.Parse<rapidjson::kParseIterativeFlag>(additionalData.data(), additionalData.size());
+    doc.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag>(additionalData.data(),
+                                                                                     additionalData.size());
     if (doc.HasParseError() || !doc.IsObject()) return;
     auto url = doc.FindMember("url");
     auto title = doc.FindMember("title");

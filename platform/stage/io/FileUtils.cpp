@@ -414,6 +414,25 @@ void FileUtils::removeStaleTemporaryFiles(const std::string& fullPath) {
     }
 }
 
+bool FileUtils::isTemporaryFileName(const std::string& name) {
+    const std::string marker = ".tmp-";
+    constexpr std::size_t suffix = 6; // what mkstemp fills in
+    if (name.size() < 1 + 1 + marker.size() + suffix || name[0] != '.') return false;
+    return name.compare(name.size() - suffix - marker.size(), marker.size(), marker) == 0;
+}
+
+int FileUtils::removeStaleTemporaryFilesIn(const std::string& folder) {
+    int removed = 0;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(mapAssetPrefix(folder), ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::error_code typeError;
+        if (it->is_symlink(typeError) || !it->is_regular_file(typeError)) continue;
+        if (isTemporaryFileName(it->path().filename().string()) && fs::remove(it->path(), typeError)) ++removed;
+    }
+    return removed;
+}
+
 std::string FileUtils::getWritablePath() const {
     std::lock_guard<std::mutex> lock(_mutex);
     if (_writablePath.empty()) _writablePath = defaultWritablePath();

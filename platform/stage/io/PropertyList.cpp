@@ -1,6 +1,7 @@
 #include "stage/io/PropertyList.h"
 
 #include "stage/base/Log.h"
+#include "stage/base/Utf8.h"
 #include "stage/io/FileUtils.h"
 
 #include <cctype>
@@ -67,10 +68,11 @@ bool toValue(plist_t node, const std::string& name, const std::string& where, Va
         return true;
     }
     case PLIST_STRING: {
-        char* s = nullptr;
-        plist_get_string_val(node, &s);
-        std::unique_ptr<char, MallocDeleter> owned(s);
-        out = Value(std::string(s ? s : ""));
+        // The pointer and length as stored: the copying getter asserts on a string that holds a
+        // zero byte, which a binary file can.
+        uint64_t length = 0;
+        const char* s = plist_get_string_ptr(node, &length);
+        out = Value(s ? std::string(s, static_cast<std::size_t>(length)) : std::string());
         return true;
     }
     case PLIST_ARRAY: {
@@ -113,14 +115,33 @@ bool toValue(plist_t node, const std::string& name, const std::string& where, Va
     }
 }
 
-plist_t fromValue(const Value& value, const std::string& where);
-
-void addToDict(plist_t dict, const std::string& key, const Value& value, const std::string& where) {
-    if (plist_t item = fromValue(value, where.empty() ? key : where + "." + key))
-        plist_dict_set_item(dict, key.c_str(), item);
+// Text the encoders carry unchanged: what is not valid UTF-8, or holds a zero byte, would come
+// back as something else or make the file unreadable.
+bool isPlistText(const std::string& text) {
+    return text.find('\0') == std::string::npos && isValidUtf8(text);
 }
 
-plist_t fromValue(const Value& value, const std::string& where) {
+// Null when the value (or a part of it) cannot be encoded; `problem` then says where.
+plist_t fromValue(const Value& value, const std::string& where, std::string& problem);
+
+bool addToDict(plist_t dict, const std::string& key, const Value& value, const std::string& where,
+               std::string& problem) {
+    const std::string at = where.empty() ? key : where + "." + key;
+    if (!isPlistText(key)) {
+        problem = "a key at " + (where.empty() ? std::string("the root") : where) + " is not UTF-8 text";
+        return false;
+    }
+    if (value.isNull()) {
+        log("PropertyList: leaving out the null value at %s", at.c_str());
+        return true;
+    }
+    plist_t item = fromValue(value, at, problem);
+    if (!item) return false;
+    plist_dict_set_item(dict, key.c_str(), item);
+    return true;
+}
+
+plist_t fromValue(const Value& value, const std::string& where, std::string& problem) {
     switch (value.getType()) {
     case Value::Type::BOOLEAN:
         return plist_new_bool(value.asBool() ? 1 : 0);
@@ -130,31 +151,42 @@ plist_t fromValue(const Value& value, const std::string& where) {
     case Value::Type::DOUBLE:
         return plist_new_real(value.asDouble());
     case Value::Type::STRING:
+        if (!isPlistText(value.asString())) {
+            problem = "the string at " + (where.empty() ? std::string("the root") : where) + " is not UTF-8 text";
+            return nullptr;
+        }
         return plist_new_string(value.asString().c_str());
     case Value::Type::VECTOR: {
-        plist_t array = plist_new_array();
+        PlistPtr array(plist_new_array());
         const ValueVector& items = value.asValueVector();
-        for (std::size_t i = 0; i < items.size(); ++i)
-            if (plist_t item = fromValue(items[i], where + "[" + std::to_string(i) + "]"))
-                plist_array_append_item(array, item);
-        return array;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const std::string at = where + "[" + std::to_string(i) + "]";
+            if (items[i].isNull()) {
+                log("PropertyList: leaving out the null value at %s", at.c_str());
+                continue;
+            }
+            plist_t item = fromValue(items[i], at, problem);
+            if (!item) return nullptr;
+            plist_array_append_item(array.get(), item);
+        }
+        return array.release();
     }
     case Value::Type::MAP: {
-        plist_t dict = plist_new_dict();
+        PlistPtr dict(plist_new_dict());
         for (const auto& [key, item] : value.asValueMap())
-            addToDict(dict, key, item, where);
-        return dict;
+            if (!addToDict(dict.get(), key, item, where, problem)) return nullptr;
+        return dict.release();
     }
     case Value::Type::INT_KEY_MAP: {
-        plist_t dict = plist_new_dict();
+        PlistPtr dict(plist_new_dict());
         for (const auto& [key, item] : value.asIntKeyMap())
-            addToDict(dict, std::to_string(key), item, where);
-        return dict;
+            if (!addToDict(dict.get(), std::to_string(key), item, where, problem)) return nullptr;
+        return dict.release();
     }
     case Value::Type::NONE:
         break;
     }
-    log("PropertyList: leaving out the null value at %s", where.empty() ? "the root" : where.c_str());
+    problem = "the value at " + (where.empty() ? std::string("the root") : where) + " is null";
     return nullptr;
 }
 
@@ -228,8 +260,12 @@ bool PropertyList::serialize(const Value& root, Format format, std::string& out)
     if (root.getType() != Value::Type::MAP && root.getType() != Value::Type::VECTOR &&
         root.getType() != Value::Type::INT_KEY_MAP)
         return false;
-    PlistPtr node(fromValue(root, std::string()));
-    if (!node) return false;
+    std::string problem;
+    PlistPtr node(fromValue(root, std::string(), problem));
+    if (!node) {
+        log("PropertyList: cannot encode the value: %s", problem.c_str());
+        return false;
+    }
     char* encoded = nullptr; // libplist refuses to fill a pointer that is not null
     uint32_t length = 0;
     if (format == Format::Binary)

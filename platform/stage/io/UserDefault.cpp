@@ -1,6 +1,7 @@
 #include "stage/io/UserDefault.h"
 
 #include "stage/base/Log.h"
+#include "stage/base/Utf8.h"
 #include "stage/io/FileUtils.h"
 
 #include <cerrno>
@@ -26,39 +27,9 @@ const char* const kEntryName = "entry";
 // Text that XML carries as it is: valid UTF-8 without control characters other than tab and
 // line breaks. Anything else (raw bytes, NUL) is stored as hex so every key and value round-trips.
 bool isPlainText(const std::string& s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
-            ++i;
-            continue;
-        }
-        std::size_t extra = 0;
-        unsigned code = 0;
-        if ((c & 0xE0) == 0xC0) {
-            extra = 1;
-            code = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2;
-            code = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3;
-            code = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + extra >= s.size()) return false;
-        for (std::size_t k = 1; k <= extra; ++k) {
-            const auto cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80) return false;
-            code = (code << 6) | (cc & 0x3F);
-        }
-        static const unsigned minimum[] = {0, 0x80, 0x800, 0x10000};
-        if (code < minimum[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-        i += extra + 1;
-    }
-    return true;
+    for (unsigned char c : s)
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
+    return isValidUtf8(s);
 }
 
 std::string toHex(const std::string& s) {

@@ -82,27 +82,30 @@ protected:
 };
 } // namespace
 
-TEST_F(Banners, ANewerListSavesEveryPictureAndOnlyThenRewritesTheCache) {
+TEST_F(Banners, ANewerListReplacesTheCacheOnlyOnceEveryPictureIsSaved) {
     writeCache(1);
+    const std::string before = orvtest::readFile(cachePath());
     site.server.serve(listPath, 200, newerList(2), "application/json");
     site.server.serve("/pics/a.jpg", 200, pictureA);
     site.server.serve("/pics/b.jpg", 404, "gone");
 
-    // First run: b cannot be fetched, so the refresh stays open with the cache at version 0.
+    // First run: b cannot be fetched, so the refresh stays open and the reader keeps the old list.
     startRefresh();
     ASSERT_TRUE(orvtest::stepUntil(h, [&] { return h.logs().contains("Saved -> a"); }));
     orvtest::settle(h);
     EXPECT_EQ(doneRuns, 0);
-    EXPECT_FALSE(fs::exists(folder() + "old.jpg")) << "the old list's pictures go when a newer list arrives";
-    EXPECT_EQ(orvtest::readFile(folder() + "a.jpg"), pictureA);
-    EXPECT_EQ(cachedFile().at("version").asInt(), 0);
-    EXPECT_TRUE(cachedFile().at("banner_images").asValueMap().empty());
-    EXPECT_EQ(ORVBannerManager::getInstance()->getLocalList()->getImagesAmount(), 1u);
+    EXPECT_EQ(orvtest::readFile(cachePath()), before);
+    EXPECT_EQ(orvtest::readFile(folder() + "old.jpg"), "old picture");
+    EXPECT_FALSE(fs::exists(folder() + "a.jpg")) << "a new picture waits until the list is complete";
+    EXPECT_EQ(banners().count("old"), 1u);
     EXPECT_EQ(ORVBannerManager::getInstance()->getPending().count("b"), 1u);
+    EXPECT_EQ(ORVBannerManager::getInstance()->getIncoming().count("a"), 1u);
     EXPECT_EQ(site.server.hits("/pics/c.jpg") + site.server.hits("/pics/own.jpg"), 0);
 
-    // Next run: the cache says version 0, so the whole list is fetched again and now completes.
+    // Next run: the cache still says version 1, so the list is fetched again and now completes.
     ORVBannerManager::destroyInstance();
+    EXPECT_EQ(banners().count("old"), 1u);
+    EXPECT_FALSE(fs::exists(h.writablePath() + "banners.incoming")) << "the unfinished refresh is dropped";
     site.server.serve("/pics/b.jpg", 200, pictureB);
     startRefresh();
     ASSERT_TRUE(orvtest::stepUntil(h, [&] { return doneRuns == 1; }));
@@ -115,6 +118,8 @@ TEST_F(Banners, ANewerListSavesEveryPictureAndOnlyThenRewritesTheCache) {
     EXPECT_EQ(entries.at("a").asValueMap().at("note").asString(), "kept");
     EXPECT_EQ(entries.at("a").asValueMap().count("order"), 0u) << "only string members are kept";
     EXPECT_EQ(orvtest::readFile(folder() + "b.jpg"), pictureB);
+    EXPECT_FALSE(fs::exists(folder() + "old.jpg")) << "the old list's pictures go with it";
+    EXPECT_FALSE(fs::exists(h.writablePath() + "banners.incoming"));
 
     auto shown = banners();
     ASSERT_EQ(shown.count("a"), 1u);
@@ -209,8 +214,9 @@ TEST_F(Banners, AHugeBodyOrADeadServerKeepTheCachedState) {
     stage::HttpClient::getInstance()->setSettings(saved);
 }
 
-TEST_F(Banners, UnsafeOrMalformedEntriesAreSkippedOrNeverWritten) {
+TEST_F(Banners, UnsafeNamesAreNeverWrittenAndKeepTheCachedList) {
     writeCache(1);
+    const std::string before = orvtest::readFile(cachePath());
     const std::string list =
         "{\"version\":2,\"banner_images\":{"
         "\"a\":" +
@@ -218,11 +224,7 @@ TEST_F(Banners, UnsafeOrMalformedEntriesAreSkippedOrNeverWritten) {
         ",\"a2\":" +
         entryJson("zandu5", true, "a.jpg", site.server.url("/pics/a.jpg"), "https://store.example/a2") +
         ",\"escape\":" + entryJson("zandu6", true, "../escaped.jpg", site.server.url("/pics/a.jpg"), "x") +
-        ",\"dot\":" + entryJson("zandu7", true, "..", site.server.url("/pics/a.jpg"), "x") +
-        ",\"numberId\":{\"id\":5,\"for_android\":true,\"file_name\":\"n.jpg\",\"source\":\"" +
-        site.server.url("/pics/a.jpg") + "\"}" +
-        ",\"textFlag\":{\"id\":\"zandu8\",\"for_android\":\"true\",\"file_name\":\"t.jpg\"}" +
-        ",\"notAnObject\":7}}";
+        ",\"dot\":" + entryJson("zandu7", true, "..", site.server.url("/pics/a.jpg"), "x") + "}}";
     site.server.serve(listPath, 200, list, "application/json");
     site.server.serve("/pics/a.jpg", 200, pictureA);
     startRefresh();
@@ -232,9 +234,47 @@ TEST_F(Banners, UnsafeOrMalformedEntriesAreSkippedOrNeverWritten) {
     EXPECT_EQ(pending.size(), 2u) << "the two unsafe names stay pending";
     EXPECT_EQ(pending.count("escape") + pending.count("dot"), 2u);
     EXPECT_FALSE(fs::exists(h.writablePath() + "escaped.jpg"));
-    EXPECT_EQ(orvtest::readFile(folder() + "a.jpg"), pictureA)
+    EXPECT_FALSE(fs::exists(folder() + "escaped.jpg"));
+    EXPECT_EQ(orvtest::readFile(h.writablePath() + "banners.incoming/a.jpg"), pictureA)
         << "two entries with one file name leave a whole file";
-    EXPECT_EQ(cachedFile().at("version").asInt(), 0);
+    EXPECT_EQ(orvtest::readFile(cachePath()), before);
+    EXPECT_EQ(doneRuns, 0);
+}
+
+// A list that is not what it should be, member by member, is a failed download.
+TEST_F(Banners, AWronglyTypedOrUndecodableListIsAFailedDownload) {
+    const std::string a = entryJson("zandu1", true, "a.jpg", site.server.url("/pics/a.jpg"), "x");
+    auto listWith = [&](const std::string& entry) {
+        return "{\"version\":9,\"banner_images\":{\"a\":" + a + ",\"bad\":" + entry + "}}";
+    };
+    const std::string cases[] = {
+        listWith("7"),
+        listWith("{\"id\":5,\"for_android\":true,\"file_name\":\"n.jpg\",\"source\":\"s\",\"link\":\"l\"}"),
+        listWith("{\"id\":\"zandu8\",\"for_android\":\"true\",\"file_name\":\"t.jpg\"}"),
+        listWith("{\"id\":\"zandu8\",\"for_android\":true,\"file_name\":[\"t.jpg\"],\"source\":\"s\",\"link\":\"l\"}"),
+        listWith("{\"id\":\"zandu8\",\"for_android\":true,\"file_name\":\"t.jpg\",\"link\":\"l\"}"),
+        listWith("{\"id\":\"zandu3\",\"for_android\":false,\"link\":5}"),
+        listWith(entryJson("zandu8", true, "caf\xe9.jpg", site.server.url("/pics/a.jpg"), "x")),
+        listWith(entryJson("zandu8", true, "t.jpg", site.server.url("/pics/a.jpg"), "x\\u0000y")),
+        "{\"version\":9,\"banner_images\":{\"\xff\":" + a + "}}",
+    };
+    site.server.serve("/pics/a.jpg", 200, pictureA);
+    for (const std::string& body : cases) {
+        SCOPED_TRACE(body);
+        ORVBannerManager::destroyInstance();
+        writeCache(3);
+        const std::string before = orvtest::readFile(cachePath());
+        const int hitsBefore = site.server.hits(listPath);
+        site.server.serve(listPath, 200, body, "application/json");
+        startRefresh();
+        ASSERT_TRUE(orvtest::stepUntil(h, [&] { return site.server.hits(listPath) > hitsBefore; }));
+        orvtest::settle(h);
+        EXPECT_EQ(orvtest::readFile(cachePath()), before);
+        EXPECT_EQ(site.server.hits("/pics/a.jpg"), 0);
+        EXPECT_EQ(banners().count("old"), 1u);
+        EXPECT_TRUE(h.logs().contains("the downloaded banner list is refused"));
+        h.logs().clear();
+    }
 }
 
 TEST_F(Banners, ANewerListWithNothingForUsCompletesAtOnce) {

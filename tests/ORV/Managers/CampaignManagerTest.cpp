@@ -177,6 +177,9 @@ TEST_F(Campaign, BadDescriptionsAndFailedDownloadsKeepTheStoredState) {
          "{\"campaign_name\":\"autumn\",\"version\":7,\"active\":\"no\",\"link\":\"x\"}"},
         {"no link", 200, "{\"campaign_name\":\"autumn\",\"version\":7,\"active\":false}"},
         {"deeply nested", 200, std::string(100000, '{')},
+        {"name not UTF-8", 200, "{\"campaign_name\":\"aut\xffmn\",\"version\":7,\"active\":true,\"link\":\"x\"}"},
+        {"name with a zero character", 200,
+         "{\"campaign_name\":\"aut\\u0000mn\",\"version\":7,\"active\":true,\"link\":\"x\"}"},
         {"server error", 503, good},
     };
     for (const Case& c : cases) {

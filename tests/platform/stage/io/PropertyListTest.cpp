@@ -61,6 +61,35 @@ TEST_F(PropertyListTest, NestedDictionariesAndArraysRoundTripInBothFormats) {
     EXPECT_EQ(Value(FileUtils::getInstance()->getValueVectorFromFile("list.plist")), Value(list));
 }
 
+// Text that would not read back as written is refused, and the old file stays.
+TEST_F(PropertyListTest, StringsThatCannotBeWrittenAsTextAreRefused) {
+    const std::string path = root / "cache.plist";
+    ASSERT_TRUE(FileUtils::getInstance()->writeValueMapToFile({{"version", Value(1)}}, path));
+    const Value bad[] = {Value(std::string("caf\xe9")), Value(std::string("a\0b", 3)),
+                         Value(std::string("\xed\xa0\x80"))};
+    for (const Value& text : bad)
+        for (PropertyList::Format format : {PropertyList::Format::Xml, PropertyList::Format::Binary}) {
+            EXPECT_FALSE(FileUtils::getInstance()->writeValueMapToFile(
+                {{"entry", Value(ValueMap{{"name", text}})}}, path, format));
+            EXPECT_FALSE(FileUtils::getInstance()->writeValueMapToFile({{text.asString(), Value(1)}}, path, format));
+        }
+    EXPECT_EQ(FileUtils::getInstance()->getValueMapFromFile(path).at("version").asInt(), 1);
+    EXPECT_GE(logs.countContaining("entry.name is not UTF-8 text"), 1u);
+}
+
+// A binary file may hold a string with a zero character (the library asserted on it).
+TEST_F(PropertyListTest, AStringWithAZeroCharacterReadsAsStored) {
+    std::string bytes;
+    ASSERT_TRUE(PropertyList::serialize(Value(ValueMap{{"k", Value("a\xc3\xa9")}}), PropertyList::Format::Binary,
+                                        bytes));
+    const std::size_t utf16 = bytes.find(std::string("\0a\0\xe9", 4));
+    ASSERT_NE(utf16, std::string::npos);
+    bytes[utf16 + 1] = '\0';
+    const Value read = PropertyList::parse(bytes.data(), bytes.size(), "zero");
+    ASSERT_EQ(read.getType(), Value::Type::MAP);
+    EXPECT_EQ(read.asValueMap().at("k").asString(), std::string("\0\xc3\xa9", 3));
+}
+
 TEST_F(PropertyListTest, MissingCorruptOrMismatchedFilesGiveEmptyResultsAndOneLogLine) {
     std::string binary;
     ASSERT_TRUE(PropertyList::serialize(Value(sampleBook()), PropertyList::Format::Binary, binary));

@@ -67,6 +67,11 @@ public:
     bool writeBytesToFile(const void* bytes, std::size_t size, const std::string& fullPath);
     // Removes the temporary files that writes of this file left when the process was killed.
     void removeStaleTemporaryFiles(const std::string& fullPath);
+    // The same for every file in the folder and the folders below it (links are not followed).
+    // Only for a start, when no write of this process runs; returns how many were removed.
+    int removeStaleTemporaryFilesIn(const std::string& folder);
+    // Whether a file name is that of a write's temporary file: ".<name>.tmp-XXXXXX".
+    static bool isTemporaryFileName(const std::string& name);
 
     // The folder for files the program writes. Always ends with "/".
     // Default: $XDG_DATA_HOME/orv-book/, else ~/.local/share/orv-book/.

@@ -25,7 +25,8 @@ public:
     static Value parse(const void* bytes, std::size_t size, const std::string& name);
 
     // Writes atomically. Null values are left out (with a log line); int-keyed maps become
-    // dictionaries with decimal keys.
+    // dictionaries with decimal keys. A string or key that is not valid UTF-8, or holds a zero
+    // byte, is refused (false, logged): it could not be read back as it was.
     static bool writeValueMap(const ValueMap& dict, const std::string& fullPath, Format format = Format::Xml);
     static bool writeValueVector(const ValueVector& array, const std::string& fullPath,
                                  Format format = Format::Xml);
