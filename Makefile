@@ -4,7 +4,7 @@
 JOBS ?= $(shell nproc)
 BUILD_DIR := build
 
-.PHONY: all setup build build-asan run test test-fast clean
+.PHONY: all setup build build-asan run test test-fast fuzz clean
 
 all: build
 
@@ -29,8 +29,12 @@ test: build
 test-fast: build
 	ctest --preset default
 
+# Every fuzz target for FUZZ_SECONDS (default 60) each, under the sanitizers (clang, libFuzzer).
+fuzz: setup
+	./scripts/fuzz
+
 run: build
 	./scripts/run-book $(BUILD_DIR)
 
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-fuzz

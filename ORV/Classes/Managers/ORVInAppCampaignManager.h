@@ -33,6 +33,9 @@ public:
     void setCanShowCampaign(bool value);
     std::string getImagePath() const { return campaignFolder + imageFileName; }
     const std::string& getLink() const { return link; }
+    // Decides on a downloaded description (the body as text, up to its first zero byte) and, for
+    // a new campaign, requests its picture.
+    void parseJson(const std::string& text);
 
 private:
     ORVInAppCampaignManager();
@@ -43,7 +46,6 @@ private:
     void createCampaignFolder();
     void onHttpRequestCompleted(stage::HttpResponse* response, bool description);
     void processJsonResponse(stage::HttpResponse* response);
-    void parseJson(const std::string& text);
     void downloadImage(const std::string& tag, const std::string& address);
     void processImageResponse(stage::HttpResponse* response);
     void onWriteImageFinished(const std::string& tag, bool ok);

@@ -181,7 +181,7 @@ std::vector<EventListener*> EventDispatcher::sortedListeners(const std::string& 
     std::vector<EventListener*> result;
     for (EventListener* l : _listeners)
         if (l->getListenerID() == listenerID && l->checkAvailable()) result.push_back(l);
-    auto rank = [this](const EventListener* l) -> int {
+    auto rank = [](const EventListener* l) -> int {
         return l->getFixedPriority() < 0 ? 0 : (l->getAssociatedNode() ? 1 : 2);
     };
     std::stable_sort(result.begin(), result.end(), [&](const EventListener* a, const EventListener* b) {

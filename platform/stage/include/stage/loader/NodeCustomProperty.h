@@ -15,6 +15,7 @@ public:
     static constexpr const char* COMPONENT_NAME = "NodeCustomProperty";
 
     static NodeCustomProperty* create(const std::string& value);
+    using Component::init;
     bool init(const std::string& value);
 
     const std::string& getValue() const { return _value; }

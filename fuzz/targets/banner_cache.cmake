@@ -1,0 +1,1 @@
+orv_add_fuzz_target(banner_cache LIBS orv)

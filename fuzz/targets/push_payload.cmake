@@ -1,0 +1,1 @@
+orv_add_fuzz_target(push_payload LIBS orv)

@@ -1,0 +1,3 @@
+if(TARGET orv-app)
+    orv_add_fuzz_target(touch_script LIBS orv-app)
+endif()
