@@ -207,6 +207,23 @@ int ProgramState::getTextureUnit(const std::string& name) const {
     return v && v->kind == Kind::Texture ? v->unit : -1;
 }
 
+bool ProgramState::getUniformValue(const std::string& name, std::vector<float>& out) const {
+    const Value* v = find(name);
+    if (!v || v->kind == Kind::Texture) return false;
+    out = v->floats;
+    return true;
+}
+
+int ProgramState::getUniformInt(const std::string& name) const {
+    const Value* v = find(name);
+    return v && v->kind == Kind::Int ? v->intValue : 0;
+}
+
+Texture2D* ProgramState::getUniformTexture(const std::string& name) const {
+    const Value* v = find(name);
+    return v && v->kind == Kind::Texture ? v->texture : nullptr;
+}
+
 bool ProgramState::apply(const Mat4& projection, const Mat4& modelView) {
     if (!_program || !_program->use()) return false;
     _program->setBuiltinUniforms(projection, modelView);

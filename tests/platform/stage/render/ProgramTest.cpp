@@ -81,3 +81,29 @@ TEST_F(ProgramTest, SharedStatePerProgramIsDistinctFromTheStockDrawingState) {
     EXPECT_NE(shared, ProgramCache::getInstance()->getStockState(stock::POSITION_TEXTURE_COLOR_NO_MVP));
     EXPECT_NE(ProgramState::create(program), shared);
 }
+
+TEST_F(ProgramTest, StoredValuesReadBackWithoutDrawing) {
+    Program* program = ProgramCache::getInstance()->getProgram(stock::POSITION_TEXTURE_COLOR_NO_MVP);
+    ProgramState* state = ProgramState::create(program);
+    const Vec3 positions[2] = {Vec3(1, 2, 3), Vec3(4, 5, 6)};
+    state->setUniformVec3v("u_lightPos", 2, positions);
+    state->setUniformVec2("u_size", Vec2(7, 8));
+    state->setUniformInt("u_rotated", 1);
+    Texture2D* texture = solidTexture(2, 2, {255, 255, 255, 255});
+    state->setUniformTexture("u_normals", texture);
+
+    std::vector<float> out;
+    ASSERT_TRUE(state->getUniformValue("u_lightPos", out));
+    EXPECT_EQ(out, (std::vector<float>{1, 2, 3, 4, 5, 6}));
+    ASSERT_TRUE(state->getUniformValue("u_size", out));
+    EXPECT_EQ(out, (std::vector<float>{7, 8}));
+    EXPECT_EQ(state->getUniformInt("u_rotated"), 1);
+    EXPECT_EQ(state->getUniformTexture("u_normals"), texture);
+    // Samplers and names never set give nothing; a later set replaces the read-back.
+    EXPECT_FALSE(state->getUniformValue("u_normals", out));
+    EXPECT_FALSE(state->getUniformValue("u_missing", out));
+    EXPECT_EQ(state->getUniformInt("u_size"), 0);
+    state->setUniformFloat("u_size", 0.5f);
+    ASSERT_TRUE(state->getUniformValue("u_size", out));
+    EXPECT_EQ(out, (std::vector<float>{0.5f}));
+}

@@ -42,6 +42,14 @@ public:
     void setUniformTexture(const std::string& name, Texture2D* texture);
 
     bool hasUniformValue(const std::string& name) const { return find(name) != nullptr; }
+    // Read-back of what was stored, without GL (tests check what a component sent): the floats
+    // of a value, arrays flattened, ints as floats. False when nothing of that name is stored or
+    // it is a sampler.
+    bool getUniformValue(const std::string& name, std::vector<float>& out) const;
+    // The value set with setUniformInt, or 0.
+    int getUniformInt(const std::string& name) const;
+    // The texture stored for a sampler, or null.
+    Texture2D* getUniformTexture(const std::string& name) const;
     // The unit of a sampler set here, or -1.
     int getTextureUnit(const std::string& name) const;
 

@@ -1,0 +1,90 @@
+// The cover's lighting on the demo book: the set-up that the cover's first page uses, applied to
+// its background, lights the middle of the page and leaves no shader complaint in the log.
+
+#include "LightTestSupport.h"
+#include "Lighting/ORVEffectSprite.h"
+#include "Lighting/ORVMultiLightEffect.h"
+#include "Managers/ORVManager.h"
+#include "stage/base/Random.h"
+#include "stage/core/Director.h"
+#include "stage/nodes/Scene.h"
+#include "stage/testing/GLHarness.h"
+
+using stage::Color3B;
+using stage::Vec2;
+
+namespace {
+
+// Mean brightness of a square of the frame around a point of the design space.
+double brightness(stage::testing::GLHarness& h, Vec2 at, int side = 40) {
+    double sum = 0;
+    for (int dy = -side / 2; dy < side / 2; dy += 4)
+        for (int dx = -side / 2; dx < side / 2; dx += 4) {
+            const stage::Color4B c = h.pixelAt(at + Vec2(static_cast<float>(dx), static_cast<float>(dy)));
+            sum += c.r + c.g + c.b;
+        }
+    return sum / ((side / 4) * (side / 4));
+}
+
+TEST(LightInBook, CoverBackgroundLitLikeTheCoverPage) {
+    orvtest::BookHarness book(orvtest::BookOptions{.gl = true});
+    auto* gl = dynamic_cast<stage::testing::GLHarness*>(&book.harness());
+    ASSERT_TRUE(gl && gl->hasGL());
+    ORVManager* m = book.manager();
+    ASSERT_NE(m, nullptr);
+    if (book.position() != "cover 1") {
+        m->turnToPage(1, 1, 0);
+        ASSERT_TRUE(book.waitForPage());
+    }
+    ASSERT_EQ(book.position(), "cover 1");
+    auto* background = dynamic_cast<stage::Sprite*>(m->currentPageNode->getChildByName("background"));
+    ASSERT_NE(background, nullptr);
+
+    const stage::Size visible = stage::Director::getInstance()->getVisibleSize();
+    const Vec2 centre(visible.width / 2, visible.height / 2);
+    // Plain parts of the picture (no shapes, no lettering): near the middle and towards the corners.
+    const Vec2 middle(visible.width * 0.5f, visible.height * 0.4f);
+    const Vec2 corners[] = {{visible.width * 0.08f, visible.height * 0.34f},
+                            {visible.width * 0.92f, visible.height * 0.34f},
+                            {visible.width * 0.08f, visible.height * 0.83f},
+                            {visible.width * 0.94f, visible.height * 0.68f}};
+    // Past the book's first fade from black.
+    book.harness().stepSeconds(5);
+    const double unlitMiddle = brightness(*gl, middle);
+    std::vector<double> unlitCorners;
+    for (const Vec2& c : corners)
+        unlitCorners.push_back(brightness(*gl, c));
+
+    book.logs().clear();
+    stage::Random::seed(11);
+    ORVEffectSprite* lit = ORVEffectSprite::createWithSpriteObject(background);
+    ORVMultiLightEffect* light =
+        ORVMultiLightEffect::create(stage::Director::getInstance()->getRunningScene());
+    light->setLightColor(Color3B(255, 222, 144));
+    light->setLightCutoffRadius(1400);
+    light->setLightHalfRadius(0.8f);
+    light->setDepth(400);
+    light->setLightPos(centre);
+    lit->addMultiLightEffect(light);
+    lit->initLampWithMultipleLights(Color3B(170, 170, 170), "default_NRM.png");
+    light->setupCrackling(0.07f, 0.12f, 0.8f, 1.1f);
+    light->setCrackling(true);
+    book.step(6);
+    ASSERT_NE(background->getProgramState(), nullptr);
+
+    const double litMiddle = brightness(*gl, middle);
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const double corner = brightness(*gl, corners[i]);
+        EXPECT_GT(litMiddle, corner);
+        // The light, not the picture, makes the difference.
+        EXPECT_GT(litMiddle / unlitMiddle, corner / unlitCorners[i] * 1.2);
+    }
+    for (const std::string& line : book.logs().lines()) {
+        EXPECT_EQ(line.find("Program:"), std::string::npos) << line;
+        EXPECT_EQ(line.find("shader"), std::string::npos) << line;
+        EXPECT_EQ(line.find("normal map"), std::string::npos) << line;
+    }
+}
+
+} // namespace
