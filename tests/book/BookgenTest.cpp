@@ -89,7 +89,8 @@ TEST(Bookgen, SameSourcesGiveTheSameBytes) {
     TempDir temp;
     ASSERT_FALSE(temp.path().empty());
     const fs::path out = temp.path() / "book";
-    const GenRun run = bookgen(ORV_BOOK_SOURCE_DIR, out, temp.path() / "log");
+    // With the system's resources, as the build makes the book.
+    const GenRun run = bookgen(ORV_BOOK_SOURCE_DIR, out, temp.path() / "log", ORV_BOOK_RESOURCE_FLAGS);
     ASSERT_EQ(run.status, 0) << run.output;
     size_t compared = 0;
     for (const auto& e : fs::recursive_directory_iterator(bookDir())) {
