@@ -54,7 +54,7 @@ void ORVEffectSprite::initLampWithMultipleLights(const stage::Color3B& ambient,
     ORVLightsHolder* holder = ORVLightsHolder::create(_lights, this);
     if (!holder) {
         stage::log(
-            "ORVEffectSprite: no shader \"multipointlight_%s.frag\"; the sprite stays unlit",
+            "ORVEffectSprite: no usable shader \"multipointlight_%s.frag\"; the sprite stays unlit",
             mstd::to_string(std::min(_lights.size(), std::size_t(ORVLightsHolder::MAX_LIGHTS))).c_str());
         return;
     }

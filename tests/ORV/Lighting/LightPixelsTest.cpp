@@ -292,6 +292,27 @@ TEST_F(LightPixels, FiltersOnAColouredPicture) {
     EXPECT_NEAR(h.pixel(136 + 8, 128).r, 230, 3);
 }
 
+TEST_F(LightPixels, AShaderThatDoesNotBuildLeavesThePictureAsItIs) {
+    // A root whose one-light shader does not compile, the book searched after it.
+    stage::FileUtils* files = stage::FileUtils::getInstance();
+    const std::string root = h.writablePath() + "broken/";
+    std::filesystem::create_directories(root);
+    std::ofstream(root + "multipointlight_1.frag") << "void main() { gl_FragColor = undeclared; }";
+    files->addSearchPath(files->getDefaultResourceRootPath());
+    files->setDefaultResourceRootPath(root);
+    h.logs().clear();
+    stage::Sprite* sprite = centredSprite(solidSprite(SIZE, SIZE));
+    ORVEffectSprite* effect = ORVEffectSprite::createWithSpriteObject(sprite);
+    effect->addMultiLightEffect(ORVMultiLightEffect::create(scene));
+    effect->initLampWithMultipleLights(Color3B(170, 170, 170), "default_NRM.png");
+    effect->setAmbientColor(Color3B(10, 10, 10));
+    h.step(1);
+    EXPECT_EQ(sprite->getProgramState(), nullptr);
+    EXPECT_EQ(h.logs().count("ORVEffectSprite: no usable shader \"multipointlight_1.frag\""), 1u);
+    EXPECT_EQ(grey(128, 128), 128);
+    EXPECT_EQ(grey(3, 3), 128);
+}
+
 TEST_F(LightPixels, EveryShippedShaderBuilds) {
     int built = 0;
     for (const auto& entry : std::filesystem::directory_iterator(orvtest::demoBookPath())) {

@@ -309,8 +309,8 @@ TEST_F(LightValues, WithoutItsShaderASpriteStaysUnlitAndSaysSo) {
         const char* logged;
     };
     const Case cases[] = {
-        {"no file for 9 lights", 9, false, false, "no shader \"multipointlight_9.frag\""},
-        {"an empty file", 1, true, false, "no shader \"multipointlight_1.frag\""},
+        {"no file for 9 lights", 9, false, false, "no usable shader \"multipointlight_9.frag\""},
+        {"an empty file", 1, true, false, "no usable shader \"multipointlight_1.frag\""},
         {"no lights", 0, false, false, nullptr},
         {"101 lights", 101, false, true, "101 lights on one sprite; the first 100 are used"},
     };
