@@ -4,7 +4,7 @@
 #include "BookReader.h"
 
 #include "stage/io/PropertyList.h"
-#include "stage/media/VideoFileInfo.h"
+#include "stage/media/VideoDecoder.h"
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
@@ -312,13 +312,14 @@ TEST(BookFiles, NamedResourcesArePresent) {
     EXPECT_EQ(flat[1], 128);
     EXPECT_EQ(flat[2], 255);
     stbi_image_free(flat);
-    // The intro's header, as the video player reads it.
-    stage::VideoFileInfo intro;
+    // The intro, as the video player opens it: 3 s of pictures with a sound track.
     std::string error;
-    ASSERT_TRUE(stage::VideoFileInfo::read(path("Video/Intro 750x1334.mp4"), intro, error)) << error;
-    EXPECT_DOUBLE_EQ(intro.getDuration(), 3.0);
-    EXPECT_EQ(intro.getWidth(), 750);
-    EXPECT_EQ(intro.getHeight(), 1334);
+    const auto intro = stage::VideoDecoder::open(path("Video/Intro 750x1334.mp4"), error);
+    ASSERT_NE(intro, nullptr) << error;
+    EXPECT_NEAR(intro->duration(), 3.0, 0.02);
+    EXPECT_EQ(intro->width(), 750);
+    EXPECT_EQ(intro->height(), 1334);
+    EXPECT_TRUE(intro->hasAudio());
 }
 
 // Every picture, sound, video, property list and JSON document of the book reads back.
@@ -370,9 +371,8 @@ TEST(BookFiles, EveryFileDecodes) {
                 else if (loop ? (seconds < 1.9 || seconds > 4.1) : (seconds <= 0 || seconds > 1.5))
                     fault(p, "lasts " + std::to_string(seconds) + " s");
             } else if (ext == ".mp4") {
-                stage::VideoFileInfo info;
                 std::string error;
-                if (!stage::VideoFileInfo::read(p.string(), info, error)) fault(p, error);
+                if (!stage::VideoDecoder::open(p.string(), error)) fault(p, error);
             } else if (ext == ".plist") {
                 // Through the engine's reader, as the book reads them.
                 const std::string text = readFile(p.string());

@@ -1,6 +1,6 @@
 #include "BookPlan.h"
 
-#include "Mp4Writer.h"
+#include "VideoWriter.h"
 #include "SoundWriter.h"
 
 #include <plist/plist.h>
@@ -765,20 +765,25 @@ void BookPlan::planManifestFiles() {
     auto videos = doc.FindMember("videos");
     if (videos != doc.MemberEnd() && videos->value.IsArray()) {
         for (const auto& e : videos->value.GetArray()) {
-            int w = 0, h = 0;
+            VideoParams video;
             const std::string file = jsonString(e, "file");
             auto s = e.FindMember("seconds");
-            if (file.empty() || !readSize(e, "size", w, h) || s == e.MemberEnd() || !s->value.IsNumber()) {
+            if (file.empty() || !readSize(e, "size", video.width, video.height) || s == e.MemberEnd() ||
+                !s->value.IsNumber()) {
                 errors_.push_back(where +
                                   ": every entry of \"videos\" needs \"file\", \"size\" and \"seconds\"");
                 continue;
             }
-            const double seconds = s->value.GetDouble();
-            addJob(file,
-                   "video|" + std::to_string(w) + "x" + std::to_string(h) + "|" + std::to_string(seconds),
-                   [w, h, seconds](const std::string& full, Artist&, std::string& error) {
-                       return Mp4Writer::write(full, w, h, seconds, error);
-                   });
+            video.seconds = s->value.GetDouble();
+            auto title = e.FindMember("title");
+            if (title != e.MemberEnd()) video.title = stringList(title->value);
+            std::string recipe = "video|" + std::to_string(video.width) + "x" + std::to_string(video.height) + "|" +
+                                 std::to_string(video.seconds) + "|" + std::to_string(video.fps);
+            for (const std::string& line : video.title)
+                recipe += "|" + line;
+            addJob(file, recipe, [video](const std::string& full, Artist& artist, std::string& error) {
+                return VideoWriter::write(full, video, artist, error);
+            });
         }
     }
 }

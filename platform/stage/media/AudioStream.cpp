@@ -17,7 +17,17 @@ std::shared_ptr<AudioStream> AudioStream::open(const std::string& path, bool loo
     return stream;
 }
 
+std::shared_ptr<AudioStream> AudioStream::createFed(int sampleRate) {
+    if (sampleRate <= 0) return nullptr;
+    std::shared_ptr<AudioStream> stream(new AudioStream());
+    stream->sampleRate_ = sampleRate;
+    stream->ring_.assign(static_cast<size_t>(kRingFrames) * 2, 0.0f);
+    return stream;
+}
+
 void AudioStream::refill() {
+    // A fed stream is filled by its producer.
+    if (!decoder_) return;
     std::lock_guard<std::mutex> lock(decodeMutex_);
     while (!ended_.load(std::memory_order_relaxed)) {
         const std::uint64_t w = written_.load(std::memory_order_relaxed);
@@ -40,6 +50,33 @@ void AudioStream::refill() {
         }
         ended_.store(true, std::memory_order_release);
     }
+}
+
+int AudioStream::space() const {
+    const std::uint64_t w = written_.load(std::memory_order_relaxed);
+    const std::uint64_t r = read_.load(std::memory_order_acquire);
+    return static_cast<int>(kRingFrames - (w - r));
+}
+
+int AudioStream::write(const float* stereo, int frames) {
+    if (decoder_ || ended_.load(std::memory_order_relaxed) || frames <= 0) return 0;
+    const std::uint64_t w = written_.load(std::memory_order_relaxed);
+    int done = 0;
+    while (done < frames) {
+        const int room = std::min(space(), frames - done);
+        if (room <= 0) break;
+        const std::uint64_t at = (w + static_cast<std::uint64_t>(done)) % kRingFrames;
+        const int chunk = static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(room), kRingFrames - at));
+        std::memcpy(ring_.data() + at * 2, stereo + static_cast<size_t>(done) * 2,
+                    static_cast<size_t>(chunk) * 2 * sizeof(float));
+        done += chunk;
+        written_.store(w + static_cast<std::uint64_t>(done), std::memory_order_release);
+    }
+    return done;
+}
+
+void AudioStream::finish() {
+    if (!decoder_) ended_.store(true, std::memory_order_release);
 }
 
 int AudioStream::read(float* out, int frames) {

@@ -16,8 +16,10 @@ Scene* Scene::createWithPhysics() {
 }
 
 void Scene::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    _visiting = true;
     Node::visit(renderer, parentTransform, parentFlags);
     if (_physicsWorld && _visible) _physicsWorld->drawDebug(renderer, getModelViewTransform(), parentFlags);
+    drawOverSceneQueue(renderer);
 }
 
 bool Scene::initWithPhysics() {

@@ -114,6 +114,22 @@ bool Texture2D::store(const void* data, std::size_t size, PixelFormat format, in
     return true;
 }
 
+bool Texture2D::updateWithData(const void* data, std::size_t size) {
+    const size_t needed = static_cast<size_t>(_pixelsWide) * static_cast<size_t>(_pixelsHigh) *
+                          static_cast<size_t>(getBitsPerPixel(_format) / 8);
+    if (!data || needed == 0 || size < needed) return false;
+    GLDevice* device = GLDevice::getInstance();
+    if (!_name || _contextId != device->getCurrentContext() || !device->isContextCurrent())
+        return store(data, size, _format, _pixelsWide, _pixelsHigh);
+    GLenum fmt = GL_RGBA, type = GL_UNSIGNED_BYTE;
+    glFormat(_format, fmt, type);
+    device->bindTexture(0, _name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, _pixelsWide, _pixelsHigh, fmt, type, data);
+    _hasContents = true;
+    return true;
+}
+
 bool Texture2D::initEmpty(int pixelsWide, int pixelsHigh, PixelFormat format) {
     if (pixelsWide <= 0 || pixelsHigh <= 0) return false;
     releaseName();

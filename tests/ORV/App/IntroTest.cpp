@@ -4,6 +4,7 @@
 #include "stage/core/Director.h"
 #include "stage/io/FileUtils.h"
 #include "stage/nodes/Scene.h"
+#include "stage/testing/GLHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,38 @@ TEST(Intro, TheManagerIsBuiltWhileTheVideoPlaysAndItsEndStartsTheBook) {
     ASSERT_TRUE(book.waitForPage(3));
     EXPECT_EQ(book.position(), "cover 1");
     EXPECT_EQ(player->getPosition(), Vec2(9000, 9000));
+}
+
+// The intro really plays: mid-way its picture is on screen, the frame of that time, letterboxed in
+// the tablet's visible area with black around it.
+TEST(Intro, ShowsTheVideoLetterboxedOverBlack) {
+    BookHarness book(BookOptions{.open = false, .gl = true});
+    book.launch();
+    ORVVideoIntro* video = intro();
+    ASSERT_NE(video, nullptr);
+    auto* gl = dynamic_cast<stage::testing::GLHarness*>(&book.harness());
+    ASSERT_NE(gl, nullptr);
+    ASSERT_TRUE(gl->hasGL());
+    book.harness().stepSeconds(1.5);
+    ASSERT_TRUE(video->player->isPlaying());
+
+    const Rect shown = video->player->getVideoRect();
+    const Vec2 corner = video->player->convertToWorldSpace(shown.origin);
+    // The bar of the demo intro: an orange band whose top row is 40 + frame * 1214 / 89 of 1334.
+    const int frame = static_cast<int>(video->player->getCurrentTime() * 30 + 1e-6);
+    const float barMiddle = 40.0f + static_cast<float>(frame * 1214 / 89) + 20.0f;
+    const float y = corner.y + shown.size.height * (1.0f - barMiddle / 1334.0f);
+    const Color4B bar = gl->pixelAt(Vec2(corner.x + 10, y));
+    EXPECT_GT(bar.r, 200);
+    EXPECT_GT(bar.g, 100);
+    EXPECT_LT(bar.b, 90);
+    // Not black above the bar (the picture's ramp), and black beside the picture.
+    const Color4B ramp = gl->pixelAt(Vec2(corner.x + 10, corner.y + shown.size.height - 20));
+    EXPECT_GT(ramp.r, 30);
+    for (float x : {corner.x - 40, corner.x + shown.size.width + 40}) {
+        const Color4B outside = gl->pixelAt(Vec2(x, y));
+        EXPECT_EQ(outside.r + outside.g + outside.b, 0) << x;
+    }
 }
 
 TEST(Intro, PausingTheVideoHoldsTheIntroUntilItsTimeOut) {

@@ -1,5 +1,11 @@
+// The video player on the demo book's intro (and files made from it): events, pictures on the
+// simulated clock, the sound through the mixer, and what a broken file does.
+
 #include "stage/media/VideoPlayer.h"
-#include "stage/core/Director.h"
+#include "stage/media/AudioMixer.h"
+#include "stage/media/AudioNullSink.h"
+#include "stage/media/VideoDecoder.h"
+#include "stage/nodes/DrawNode.h"
 #include "stage/nodes/Scene.h"
 #include "stage/render/Renderer.h"
 #include "stage/testing/GLHarness.h"
@@ -7,8 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <dirent.h>
 #include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,51 +28,95 @@ using Event = VideoPlayer::EventType;
 
 namespace {
 
-// Just enough of an MP4 file: ftyp, moov with mvhd and a video track header, an empty mdat.
-struct Mp4 {
-    int mvhdVersion = 0;
-    uint32_t timescale = 1000;
-    uint64_t duration = 2000;
-    uint32_t width = 750, height = 1334;
-    bool largeMoov = false;
-    bool withMvhd = true;
+const std::string kIntro = std::string(ORV_BOOK_DIR) + "/Video/Intro 750x1334.mp4";
 
-    static void put(std::string& out, uint64_t v, int bytes) {
+// What the demo book's intro shows (bookgen's VideoWriter): 90 pictures at 30 a second, 750 × 1334,
+// and an orange bar 40 rows high whose top is at 40 + frame × 1214 / 89.
+constexpr int kFps = 30;
+constexpr int kFrames = 90;
+constexpr float kHeight = 1334;
+constexpr float kBarHeight = 40;
+float barCentre(int frame) {
+    return 40.0f + static_cast<float>(frame * 1214 / 89) + kBarHeight / 2;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::string intro() {
+    static const std::string bytes = readFile(kIntro);
+    return bytes;
+}
+
+// Where the media data starts (after the header, which comes first).
+size_t mediaStart(const std::string& bytes) {
+    return bytes.find("mdat") + 4;
+}
+
+// Bytes of the intro scrambled from `from` on, `count` of them.
+std::string scrambled(double from, size_t count) {
+    std::string bytes = intro();
+    const size_t start = mediaStart(bytes);
+    const size_t at = start + static_cast<size_t>(static_cast<double>(bytes.size() - start) * from);
+    for (size_t i = at; i < at + count && i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>((i * 7919) & 0xff);
+    return bytes;
+}
+
+// A movie header with one track that is not a video.
+std::string withoutVideo() {
+    auto put = [](std::string& out, uint64_t v, int bytes) {
         for (int i = bytes - 1; i >= 0; --i)
             out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
-    }
-    static std::string box(const char* type, const std::string& payload, bool large = false) {
+    };
+    auto box = [&](const char* type, const std::string& payload) {
         std::string out;
-        if (large) {
-            put(out, 1, 4);
-            out.append(type, 4);
-            put(out, payload.size() + 16, 8);
-        } else {
-            put(out, payload.size() + 8, 4);
-            out.append(type, 4);
-        }
-        return out + payload;
-    }
-    std::string bytes() const {
-        std::string mvhd;
-        put(mvhd, static_cast<uint64_t>(mvhdVersion) << 24, 4);
-        const int timeBytes = mvhdVersion == 1 ? 8 : 4;
-        put(mvhd, 0, timeBytes);
-        put(mvhd, 0, timeBytes);
-        put(mvhd, timescale, 4);
-        put(mvhd, duration, timeBytes);
-        mvhd.append(80, '\0');
+        put(out, payload.size() + 8, 4);
+        return out + std::string(type, 4) + payload;
+    };
+    std::string mvhd, tkhd;
+    put(mvhd, 0, 4);
+    put(mvhd, 0, 8);
+    put(mvhd, 1000, 4);
+    put(mvhd, 3000, 4);
+    mvhd.append(80, '\0');
+    put(tkhd, 3, 4);
+    tkhd.append(72, '\0');
+    put(tkhd, 750u << 16, 4);
+    put(tkhd, 1334u << 16, 4);
+    return box("ftyp", std::string("isom\0\0\2\0isom", 12)) + box("moov", box("mvhd", mvhd) + box("trak", box("tkhd", tkhd))) +
+           box("mdat", "");
+}
 
-        std::string tkhd;
-        put(tkhd, 3, 4); // version 0, flags enabled | in movie
-        tkhd.append(72, '\0');
-        put(tkhd, static_cast<uint64_t>(width) << 16, 4);
-        put(tkhd, static_cast<uint64_t>(height) << 16, 4);
+// The intro whose sample description claims a picture 9000 wide.
+std::string tooWide() {
+    std::string bytes = intro();
+    const size_t entry = bytes.find("avc1", bytes.find("stsd"));
+    bytes[entry + 28] = static_cast<char>(9000 >> 8);
+    bytes[entry + 29] = static_cast<char>(9000 & 0xff);
+    return bytes;
+}
 
-        std::string moov = (withMvhd ? box("mvhd", mvhd) : std::string()) + box("trak", box("tkhd", tkhd));
-        return box("ftyp", "isom\0\0\2\0isom", false) + box("moov", moov, largeMoov) + box("mdat", "");
+std::string joined(const stage::testing::LogCapture& logs) {
+    std::string text;
+    for (const std::string& line : logs.lines())
+        text += line + "\n";
+    return text;
+}
+
+int threadCount() {
+    int n = 0;
+    if (DIR* dir = opendir("/proc/self/task")) {
+        while (dirent* e = readdir(dir))
+            if (e->d_name[0] != '.') ++n;
+        closedir(dir);
     }
-};
+    return n;
+}
 
 class VideoPlayerTest : public ::testing::Test {
 protected:
@@ -70,74 +124,116 @@ protected:
         std::ofstream(harness.resourceRoot() + name, std::ios::binary) << bytes;
     }
 
+    // The intro's order: play, then place it, then listen, then add it.
     VideoPlayer* start(const std::string& name) {
-        Scene* scene = Scene::create();
+        scene = Scene::create();
         harness.runScene(scene);
         VideoPlayer* player = VideoPlayer::create();
         player->setFileName(name);
         player->setContentSize(Size(1536, 2048));
-        // The intro's order: play, then place it, then listen, then add it.
         player->play();
         player->setPosition(Vec2(768, 1024));
         player->setKeepAspectRatioEnabled(true);
-        player->addEventListener([this](Ref*, Event type) { events.push_back(type); });
+        player->addEventListener([this, player](Ref*, Event type) {
+            events.push_back(type);
+            if (type == Event::COMPLETED) completedAt = player->getCurrentTime();
+        });
         scene->addChild(player);
         return player;
     }
 
+    // Steps until an event other than PLAYING arrives (at most `seconds`).
+    void stepUntilEnd(double seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60) && events.size() < 2; ++i)
+            harness.step(1);
+    }
+
     Harness harness;
+    Scene* scene = nullptr;
     std::vector<Event> events;
+    double completedAt = -1;
 };
 
-TEST_F(VideoPlayerTest, CompletesAfterTheHeadersDuration) {
+TEST_F(VideoPlayerTest, ReadsTheIntrosHeader) {
+    write("intro.mp4", intro());
+    VideoPlayer* player = start("intro.mp4");
+    EXPECT_NEAR(player->getDuration(), 3.0, 0.02);
+    EXPECT_EQ(player->getVideoSize(), Size(750, 1334));
+}
+
+// What each kind of file makes the player report, played to its end.
+TEST_F(VideoPlayerTest, EventsForGoodAndBrokenFiles) {
+    std::string truncatedHeader = intro();
+    truncatedHeader.resize(mediaStart(truncatedHeader) / 2);
+    std::string truncatedData = intro();
+    truncatedData.resize(mediaStart(truncatedData) + (truncatedData.size() - mediaStart(truncatedData)) / 2);
     struct Case {
         const char* name;
-        Mp4 file;
-        double seconds;
+        std::string bytes; // empty: no file at all
+        std::vector<Event> expected;
+        double endsAfter;  // COMPLETED at about this time (± a picture)
+        const char* logged; // a log line that names the file
     };
-    Mp4 v1;
-    v1.mvhdVersion = 1;
-    v1.timescale = 90000;
-    v1.duration = 270000;
-    Mp4 large;
-    large.largeMoov = true;
-    large.duration = 1500;
-    const Case cases[] = {{"v0.mp4", Mp4{}, 2.0}, {"v1.mp4", v1, 3.0}, {"large.mp4", large, 1.5}};
+    const Case cases[] = {
+        {"whole.mp4", intro(), {Event::PLAYING, Event::COMPLETED}, 3.0, nullptr},
+        {"missing.mp4", "", {Event::ERROR}, 0, "cannot play"},
+        {"text.mp4", "this is not a video", {Event::ERROR}, 0, "cannot play"},
+        {"novideo.mp4", withoutVideo(), {Event::ERROR}, 0, "cannot play"},
+        {"toowide.mp4", tooWide(), {Event::ERROR}, 0, "cannot play"},
+        {"cut-header.mp4", truncatedHeader, {Event::ERROR}, 0, "cannot play"},
+        // The header is whole but the pictures are garbage from the first one on.
+        {"garbage.mp4", scrambled(0.02, 2000), {Event::PLAYING, Event::ERROR}, 0, "cannot play"},
+        // Good pictures, then the file ends or breaks: complete after the last good one.
+        {"cut-data.mp4", truncatedData, {Event::PLAYING, Event::COMPLETED}, 44.0 / kFps, nullptr},
+        {"broken.mp4", scrambled(0.6, 3000), {Event::PLAYING, Event::COMPLETED}, 52.0 / kFps, "last good picture"},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         events.clear();
-        write(c.name, c.file.bytes());
-        VideoPlayer* player = start(c.name);
-        EXPECT_DOUBLE_EQ(player->getDuration(), c.seconds);
-
-        harness.stepSeconds(c.seconds - 0.1);
-        EXPECT_EQ(events, (std::vector<Event>{Event::PLAYING}));
-        EXPECT_TRUE(player->isPlaying());
-        harness.stepSeconds(0.2);
-        EXPECT_EQ(events, (std::vector<Event>{Event::PLAYING, Event::COMPLETED}));
-        EXPECT_FALSE(player->isPlaying());
-        harness.stepSeconds(1.0);
-        EXPECT_EQ(events.size(), 2u);
+        completedAt = -1;
+        harness.logs().clear();
+        if (!c.bytes.empty()) write(c.name, c.bytes);
+        start(c.name);
+        stepUntilEnd(5);
+        harness.stepSeconds(0.5);
+        EXPECT_EQ(events, c.expected);
+        if (c.endsAfter > 0) {
+            EXPECT_NEAR(completedAt, c.endsAfter, 1.5 / kFps);
+        }
+        if (c.logged) {
+            EXPECT_EQ(harness.logs().count("VideoPlayer: "), 1u) << joined(harness.logs());
+            EXPECT_TRUE(harness.logs().contains("\"" + std::string(c.name) + "\"")) << joined(harness.logs());
+            EXPECT_TRUE(harness.logs().contains(c.logged)) << joined(harness.logs());
+        }
     }
 }
 
 TEST_F(VideoPlayerTest, PauseHoldsAndPlayGoesOn) {
-    write("intro.mp4", Mp4{}.bytes());
+    write("intro.mp4", intro());
     VideoPlayer* player = start("intro.mp4");
     harness.stepSeconds(1.0);
     player->pause();
+    const double pausedAt = player->getCurrentTime();
     harness.stepSeconds(5.0);
     EXPECT_EQ(events, (std::vector<Event>{Event::PLAYING, Event::PAUSED}));
+    EXPECT_EQ(player->getCurrentTime(), pausedAt);
 
     player->play();
-    harness.stepSeconds(0.9);
-    EXPECT_EQ(events.size(), 3u);
-    harness.stepSeconds(0.2);
-    EXPECT_EQ(events, (std::vector<Event>{Event::PLAYING, Event::PAUSED, Event::PLAYING, Event::COMPLETED}));
+    harness.stepSeconds(0.5);
+    // The node's own pause and resume (a menu pausing a page's nodes) pause and resume the video.
+    Node* node = player;
+    node->pause();
+    harness.stepSeconds(1.0);
+    node->resume();
+    while (events.size() < 6 && player->getCurrentTime() < 4)
+        harness.step(1);
+    EXPECT_EQ(events, (std::vector<Event>{Event::PLAYING, Event::PAUSED, Event::PLAYING, Event::PAUSED,
+                                          Event::PLAYING, Event::COMPLETED}));
+    EXPECT_NEAR(completedAt, 3.0, 1.5 / kFps);
 }
 
-TEST_F(VideoPlayerTest, StopNeverCompletes) {
-    write("intro.mp4", Mp4{}.bytes());
+TEST_F(VideoPlayerTest, StopNeverCompletesAndPlayStartsOver) {
+    write("intro.mp4", intro());
     VideoPlayer* player = start("intro.mp4");
     harness.stepSeconds(0.5);
     player->stop();
@@ -145,54 +241,81 @@ TEST_F(VideoPlayerTest, StopNeverCompletes) {
     EXPECT_EQ(events, (std::vector<Event>{Event::PLAYING, Event::STOPPED}));
     EXPECT_EQ(player->getCurrentTime(), 0.0);
 
-    // Played again it starts from the beginning.
     player->play();
-    harness.stepSeconds(1.9);
+    harness.stepSeconds(2.8);
     EXPECT_EQ(events.back(), Event::PLAYING);
-    harness.stepSeconds(0.2);
+    harness.stepSeconds(0.4);
     EXPECT_EQ(events.back(), Event::COMPLETED);
+    // Played again after its end it starts from the beginning.
+    player->play();
+    harness.stepSeconds(1.0);
+    EXPECT_EQ(events.back(), Event::PLAYING);
+    EXPECT_NEAR(player->getCurrentTime(), 1.0, 0.05);
 }
 
-TEST_F(VideoPlayerTest, UnreadableFilesReportAnError) {
-    Mp4 noHeader;
-    noHeader.withMvhd = false;
-    Mp4 noScale;
-    noScale.timescale = 0;
-    std::string truncated = Mp4{}.bytes();
-    truncated.resize(40);
-    struct Case {
-        const char* name;
-        std::string bytes; // empty: no file at all
-    };
-    const Case cases[] = {{"missing.mp4", ""},
-                          {"text.mp4", "this is not a video"},
-                          {"truncated.mp4", truncated},
-                          {"noheader.mp4", noHeader.bytes()},
-                          {"noscale.mp4", noScale.bytes()}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        events.clear();
-        harness.logs().clear();
-        if (!c.bytes.empty()) write(c.name, c.bytes);
-        start(c.name);
-        harness.step(2);
-        EXPECT_EQ(events, (std::vector<Event>{Event::ERROR}));
-        EXPECT_EQ(harness.logs().count("VideoPlayer: cannot play \"" + std::string(c.name) + "\""), 1u);
-    }
+// The sound track plays in the mixer while the picture plays, and pauses and stops with it.
+TEST_F(VideoPlayerTest, TheSoundTrackPlaysThroughTheMixer) {
+    write("intro.mp4", intro());
+    VideoPlayer* player = start("intro.mp4");
+    AudioNullSink* sink = AudioMixer::shared().nullSink();
+    ASSERT_NE(sink, nullptr);
+    harness.stepSeconds(1.0);
+    EXPECT_TRUE(AudioMixer::shared().isAlive(player->getSoundVoice()));
+    EXPECT_GT(sink->masterLevel().rms, 0.05f);
+    EXPECT_LT(sink->masterLevel().peak, 1.0f);
+
+    player->pause();
+    harness.step(2);
+    EXPECT_EQ(sink->masterLevel().peak, 0.0f);
+    player->play();
+    harness.step(2);
+    EXPECT_GT(sink->masterLevel().rms, 0.05f);
+
+    const AudioMixer::Handle voice = player->getSoundVoice();
+    player->stop();
+    harness.step(2);
+    EXPECT_FALSE(AudioMixer::shared().isAlive(voice));
+    EXPECT_EQ(sink->masterLevel().peak, 0.0f);
+}
+
+// Off the scene nothing decodes: the worker and the decoder's threads are gone at once, and the
+// sound stops; back on the scene it goes on from where it was.
+TEST_F(VideoPlayerTest, LeavingTheSceneStopsDecoding) {
+    write("intro.mp4", intro());
+    const int before = threadCount();
+    VideoPlayer* player = start("intro.mp4");
+    harness.stepSeconds(1.0);
+    EXPECT_GT(threadCount(), before);
+    const AudioMixer::Handle voice = player->getSoundVoice();
+    const double at = player->getCurrentTime();
+
+    RefPtr<VideoPlayer> kept(player);
+    player->removeFromParent();
+    EXPECT_EQ(threadCount(), before);
+    EXPECT_FALSE(AudioMixer::shared().isAlive(voice));
+
+    scene->addChild(player);
+    harness.stepSeconds(0.5);
+    EXPECT_NEAR(player->getCurrentTime(), at + 0.5, 0.05);
+    EXPECT_TRUE(AudioMixer::shared().isAlive(player->getSoundVoice()));
+    stepUntilEnd(5);
+    EXPECT_EQ(events, (std::vector<Event>{Event::PLAYING, Event::COMPLETED}));
+
+    kept.reset();
+    player->removeFromParent();
+    EXPECT_EQ(threadCount(), before);
 }
 
 TEST_F(VideoPlayerTest, LetterboxesInsideItsRectangle) {
-    write("Intro 750x1334.mp4", Mp4{}.bytes());
+    write("Intro 750x1334.mp4", intro());
     VideoPlayer* player = start("Intro 750x1334.mp4");
-    EXPECT_EQ(player->getVideoSize(), Size(750, 1334));
 
     // 750 × 1334 scaled to the full height 2048 is 1151.4 wide: bars of 192.3 left and right.
     const Rect shown = player->getVideoRect();
     EXPECT_NEAR(shown.size.height, 2048.0f, 0.01f);
     EXPECT_NEAR(shown.size.width, 750.0f * 2048.0f / 1334.0f, 0.01f);
-    EXPECT_NEAR(shown.getMinX(), (1536.0f - shown.size.width) / 2, 0.01f);
-    EXPECT_NEAR(1536.0f - shown.getMaxX(), shown.getMinX(), 0.01f);
     EXPECT_NEAR(shown.getMinX(), 192.3f, 0.1f);
+    EXPECT_NEAR(1536.0f - shown.getMaxX(), shown.getMinX(), 0.01f);
     EXPECT_NEAR(shown.getMinY(), 0.0f, 0.01f);
 
     // A wide area pillarboxes the other way; without the setting the picture fills it.
@@ -204,54 +327,178 @@ TEST_F(VideoPlayerTest, LetterboxesInsideItsRectangle) {
     EXPECT_EQ(player->getVideoRect(), Rect(0, 0, 2000, 1000));
 }
 
-// The intro the demo book ships is read the same way.
-TEST(VideoFileInfoTest, ReadsTheDemoBooksIntro) {
-    VideoFileInfo info;
-    std::string error;
-    ASSERT_TRUE(VideoFileInfo::read(std::string(ORV_BOOK_DIR) + "/Video/Intro 750x1334.mp4", info, error))
-        << error;
-    EXPECT_GT(info.getDuration(), 0.0);
-    EXPECT_EQ(info.getWidth(), 750.0f);
-    EXPECT_EQ(info.getHeight(), 1334.0f);
+// The pictures drawn, on a tablet-shaped frame: the right picture at each time, letterboxed, above
+// whatever the scene draws after the player.
+class VideoPictureTest : public ::testing::Test {
+protected:
+    static stage::testing::HarnessOptions options() {
+        stage::testing::HarnessOptions o;
+        o.frameSize = Size(384, 512);
+        o.designSize = Size(1536, 2048);
+        return o;
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(harness.hasGL());
+        std::ofstream(harness.resourceRoot() + "intro.mp4", std::ios::binary) << intro();
+        harness.renderer()->setClearColor(Color4F(1, 1, 1, 1));
+        scene = Scene::create();
+        harness.runScene(scene);
+        player = VideoPlayer::create();
+        player->setFileName("intro.mp4");
+        player->setContentSize(Size(1536, 2048));
+        player->setPosition(Vec2(768, 1024));
+        player->setKeepAspectRatioEnabled(true);
+        scene->addChild(player);
+        // Drawn after the player, yet under its picture: the video lies above the scene.
+        DrawNode* cover = DrawNode::create();
+        cover->drawSolidRect(Vec2(0, 0), Vec2(1536, 2048), Color4F(0, 0, 1, 1));
+        scene->addChild(cover);
+    }
+
+    // The picture on screen, told by the bar's place in a column near the picture's left edge;
+    // -1 when no bar shows.
+    int shownFrame() {
+        const Rect r = player->getVideoRect();
+        const float x = r.getMinX() + r.size.width * 0.02f;
+        float first = -1, last = -1;
+        for (float y = r.getMaxY() - 1; y > r.getMinY(); y -= 1) {
+            const Color4B c = harness.pixelAt(Vec2(x, y));
+            if (c.r > 200 && c.g > 100 && c.g < 230 && c.b < 90) {
+                if (first < 0) first = y;
+                last = y;
+            }
+        }
+        if (first < 0) return -1;
+        const float centre = (r.getMaxY() - (first + last) / 2) / r.size.height * kHeight;
+        int best = 0;
+        for (int f = 1; f < kFrames; ++f)
+            if (std::fabs(barCentre(f) - centre) < std::fabs(barCentre(best) - centre)) best = f;
+        return best;
+    }
+
+    int dueFrame() const {
+        return static_cast<int>(std::floor(player->getCurrentTime() * kFps + 1e-6));
+    }
+
+    stage::testing::GLHarness harness{options()};
+    Scene* scene = nullptr;
+    VideoPlayer* player = nullptr;
+};
+
+TEST_F(VideoPictureTest, ShowsThePictureOfEachTime) {
+    harness.step(1);
+    // Nothing is shown before it plays: the scene's cover.
+    EXPECT_EQ(harness.pixelAt(Vec2(768, 1024)), Color4B(0, 0, 255, 255));
+
+    player->play();
+    double at = 0;
+    for (double t : {0.5, 1.5, 2.5}) {
+        harness.stepSeconds(t - at);
+        at = t;
+        SCOPED_TRACE(player->getCurrentTime());
+        EXPECT_NEAR(player->getCurrentTime(), t, 1.0 / 60 + 1e-9);
+        EXPECT_EQ(shownFrame(), dueFrame());
+        // Letterboxed: the scene shows in the bars left and right, the picture over the full height.
+        EXPECT_EQ(harness.pixelAt(Vec2(100, 1024)), Color4B(0, 0, 255, 255));
+        EXPECT_EQ(harness.pixelAt(Vec2(1436, 1024)), Color4B(0, 0, 255, 255));
+        const Color4B inside = harness.pixelAt(Vec2(300, 20));
+        EXPECT_LT(inside.b, 100) << "the picture's dark ramp";
+    }
 }
 
-// The picture drawn: black where the video shows, the scene (white here) in the bars around it.
-TEST(VideoPlayerPicture, BlackPictureWithBarsOfTheRightSize) {
-    stage::testing::HarnessOptions options;
-    options.frameSize = Size(192, 256);
-    options.designSize = Size(1536, 2048);
-    stage::testing::GLHarness harness(options);
-    ASSERT_TRUE(harness.hasGL());
-    std::ofstream(harness.resourceRoot() + "intro.mp4", std::ios::binary) << Mp4{}.bytes();
-    harness.renderer()->setClearColor(Color4F(1, 1, 1, 1));
+TEST_F(VideoPictureTest, PauseHoldsThePictureAndStopShowsTheFirstOnTheNextPlay) {
+    player->play();
+    harness.stepSeconds(1.5);
+    player->pause();
+    harness.step(1);
+    const int held = shownFrame();
+    EXPECT_EQ(held, dueFrame());
+    harness.stepSeconds(1.0);
+    EXPECT_EQ(shownFrame(), held);
 
+    player->play();
+    harness.stepSeconds(0.5);
+    EXPECT_EQ(shownFrame(), dueFrame());
+    EXPECT_GT(shownFrame(), held + 10);
+
+    player->stop();
+    harness.step(1);
+    EXPECT_EQ(harness.pixelAt(Vec2(768, 1024)), Color4B(0, 0, 255, 255)) << "nothing shows after a stop";
+    player->play();
+    harness.step(1);
+    EXPECT_EQ(shownFrame(), 0);
+}
+
+// With coarse steps (a slow frame rate) pictures in between are skipped, never shown late.
+TEST(VideoPictureSteps, CoarseStepsShowTheDuePicture) {
+    stage::testing::HarnessOptions o;
+    o.frameSize = Size(384, 512);
+    o.designSize = Size(1536, 2048);
+    o.frameInterval = 0.25;
+    stage::testing::GLHarness harness(o);
+    ASSERT_TRUE(harness.hasGL());
+    std::ofstream(harness.resourceRoot() + "intro.mp4", std::ios::binary) << intro();
     Scene* scene = Scene::create();
     harness.runScene(scene);
     VideoPlayer* player = VideoPlayer::create();
     player->setFileName("intro.mp4");
     player->setContentSize(Size(1536, 2048));
     player->setPosition(Vec2(768, 1024));
-    player->setKeepAspectRatioEnabled(true);
     scene->addChild(player);
-    harness.step(1);
-    // Nothing is shown before it plays.
-    EXPECT_EQ(harness.pixelAt(Vec2(768, 1024)).r, 255);
-
     player->play();
-    harness.step(1);
-    // Bars of 192.3 on each side; the picture between them, over the full height.
-    for (float x : {150.0f, 1386.0f})
-        EXPECT_EQ(harness.pixelAt(Vec2(x, 1024)).r, 255) << x;
-    for (float x : {240.0f, 768.0f, 1296.0f}) {
-        EXPECT_EQ(harness.pixelAt(Vec2(x, 1024)).r, 0) << x;
-        EXPECT_EQ(harness.pixelAt(Vec2(x, 10)).r, 0) << x;
-        EXPECT_EQ(harness.pixelAt(Vec2(x, 2040)).r, 0) << x;
+    std::vector<Event> events;
+    player->addEventListener([&](Ref*, Event e) { events.push_back(e); });
+    for (int i = 0; i < 11; ++i) {
+        harness.step(1);
+        // Stretched to the whole rectangle here: picture row = (2048 - y) / 2048 × 1334.
+        float first = -1, last = -1;
+        for (float y = 2047; y > 0; y -= 1) {
+            const Color4B c = harness.pixelAt(Vec2(30, y));
+            if (c.r > 200 && c.g > 100 && c.g < 230 && c.b < 90) {
+                if (first < 0) first = y;
+                last = y;
+            }
+        }
+        const int due = std::min(kFrames - 1, static_cast<int>(std::floor(player->getCurrentTime() * kFps + 1e-6)));
+        const float centre = (2048 - (first + last) / 2) / 2048 * kHeight;
+        EXPECT_NEAR(centre, barCentre(due), 4.0f) << player->getCurrentTime();
     }
+    harness.step(2);
+    EXPECT_EQ(events, (std::vector<Event>{Event::PLAYING, Event::COMPLETED}));
+}
 
-    // Moved away, as the intro does on completion, the picture leaves the screen.
-    player->setPosition(Vec2(9000, 9000));
-    harness.step(1);
-    EXPECT_EQ(harness.pixelAt(Vec2(768, 1024)).r, 255);
+// The open-and-probe entry over bytes in memory, as fuzzing calls it.
+TEST(VideoDecoderTest, OpensBytesAndDecodesEveryPicture) {
+    std::string error;
+    const std::string bytes = intro();
+    std::unique_ptr<VideoDecoder> decoder = VideoDecoder::openBytes(bytes.data(), bytes.size(), error);
+    ASSERT_NE(decoder, nullptr) << error;
+    EXPECT_EQ(decoder->codecName(), "h264");
+    ASSERT_TRUE(decoder->enableAudio(48000));
+    int pictures = 0;
+    double sound = 0;
+    double last = -1;
+    VideoDecoder::Picture picture;
+    std::vector<uint8_t> rgba(static_cast<size_t>(decoder->width() * decoder->height() * 4));
+    for (;;) {
+        const VideoDecoder::Status status =
+            decoder->next(picture, [&](const float*, int frames, double) { sound += frames / 48000.0; });
+        if (status != VideoDecoder::Status::Picture) {
+            EXPECT_EQ(status, VideoDecoder::Status::End) << decoder->error();
+            break;
+        }
+        EXPECT_GT(picture.time, last);
+        last = picture.time;
+        ASSERT_TRUE(decoder->convert(picture, rgba.data()));
+        ++pictures;
+    }
+    EXPECT_EQ(pictures, kFrames);
+    EXPECT_NEAR(last, (kFrames - 1.0) / kFps, 1e-3);
+    EXPECT_NEAR(sound, 3.0, 0.05);
+
+    for (const std::string& bad : {std::string(), std::string("\0\0\0\x08" "ftyp", 8), bytes.substr(0, 100)})
+        EXPECT_EQ(VideoDecoder::openBytes(bad.data(), bad.size(), error), nullptr);
 }
 
 } // namespace

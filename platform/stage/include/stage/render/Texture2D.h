@@ -26,6 +26,10 @@ public:
     bool initWithImage(Image* image, PixelFormat format);
     // Pixels already in the format, rows tightly packed from the top (texture v = 0).
     bool initWithData(const void* data, std::size_t size, PixelFormat format, int pixelsWide, int pixelsHigh);
+    // New contents of the same size and format (pictures that change every frame, e.g. video):
+    // replaces the pixels in place instead of making a new texture. False for a size that does
+    // not match.
+    bool updateWithData(const void* data, std::size_t size);
     // Storage without contents, for render targets. Needs a current context to be drawable.
     bool initEmpty(int pixelsWide, int pixelsHigh, PixelFormat format);
 
