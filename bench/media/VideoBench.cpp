@@ -106,7 +106,8 @@ struct Screen {
             const int w = p ? kWidth / 2 : kWidth, h = p ? kHeight / 2 : kHeight;
             planes[p].resize(static_cast<size_t>(w) * h);
             for (int y = 0; y < h; ++y)
-                std::copy_n(f->data[p] + static_cast<ptrdiff_t>(y) * f->linesize[p], w, planes[p].data() + y * w);
+                std::copy_n(f->data[p] + static_cast<ptrdiff_t>(y) * f->linesize[p], w,
+                            planes[p].data() + y * w);
         }
     }
     bool ok() const { return harness->hasGL() && !planes[0].empty(); }
@@ -117,7 +118,8 @@ void BM_MainUploadRGBA(benchmark::State& state) {
     Screen screen;
     if (!screen.ok()) return state.SkipWithError("no GL or no intro");
     auto* texture = new Texture2D();
-    texture->initWithData(screen.rgba.data(), screen.rgba.size(), Texture2D::PixelFormat::RGBA8888, kWidth, kHeight);
+    texture->initWithData(screen.rgba.data(), screen.rgba.size(), Texture2D::PixelFormat::RGBA8888, kWidth,
+                          kHeight);
     texture->getName();
     double total = 0;
     for (auto _ : state) {
@@ -140,7 +142,8 @@ void BM_MainUploadPlanes(benchmark::State& state) {
     for (int p = 0; p < 3; ++p) {
         textures[p] = new Texture2D();
         const int w = p ? kWidth / 2 : kWidth, h = p ? kHeight / 2 : kHeight;
-        textures[p]->initWithData(screen.planes[p].data(), screen.planes[p].size(), Texture2D::PixelFormat::A8, w, h);
+        textures[p]->initWithData(screen.planes[p].data(), screen.planes[p].size(),
+                                  Texture2D::PixelFormat::A8, w, h);
         textures[p]->getName();
     }
     double total = 0;
@@ -184,10 +187,12 @@ void drawFrame(benchmark::State& state, bool yuv) {
     for (int p = 0; p < 3; ++p) {
         textures[p] = new Texture2D();
         const int w = p ? kWidth / 2 : kWidth, h = p ? kHeight / 2 : kHeight;
-        textures[p]->initWithData(screen.planes[p].data(), screen.planes[p].size(), Texture2D::PixelFormat::A8, w, h);
+        textures[p]->initWithData(screen.planes[p].data(), screen.planes[p].size(),
+                                  Texture2D::PixelFormat::A8, w, h);
     }
     auto* rgba = new Texture2D();
-    rgba->initWithData(screen.rgba.data(), screen.rgba.size(), Texture2D::PixelFormat::RGBA8888, kWidth, kHeight);
+    rgba->initWithData(screen.rgba.data(), screen.rgba.size(), Texture2D::PixelFormat::RGBA8888, kWidth,
+                       kHeight);
     Scene* scene = Scene::create();
     Sprite* sprite = Sprite::createWithTexture(yuv ? textures[0] : rgba);
     sprite->setPosition(kWidth / 2.0f, kHeight / 2.0f);

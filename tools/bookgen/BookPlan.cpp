@@ -1,7 +1,7 @@
 #include "BookPlan.h"
 
-#include "VideoWriter.h"
 #include "SoundWriter.h"
+#include "VideoWriter.h"
 
 #include <plist/plist.h>
 #include <rapidjson/document.h>
@@ -777,8 +777,8 @@ void BookPlan::planManifestFiles() {
             video.seconds = s->value.GetDouble();
             auto title = e.FindMember("title");
             if (title != e.MemberEnd()) video.title = stringList(title->value);
-            std::string recipe = "video|" + std::to_string(video.width) + "x" + std::to_string(video.height) + "|" +
-                                 std::to_string(video.seconds) + "|" + std::to_string(video.fps);
+            std::string recipe = "video|" + std::to_string(video.width) + "x" + std::to_string(video.height) +
+                                 "|" + std::to_string(video.seconds) + "|" + std::to_string(video.fps);
             for (const std::string& line : video.title)
                 recipe += "|" + line;
             addJob(file, recipe, [video](const std::string& full, Artist& artist, std::string& error) {

@@ -153,7 +153,8 @@ bool VideoWriter::write(const std::string& path, const VideoParams& p, Artist& a
         v->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         a->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     }
-    if ((code = avcodec_open2(v, videoCodec, nullptr)) < 0 || (code = avcodec_open2(a, audioCodec, nullptr)) < 0 ||
+    if ((code = avcodec_open2(v, videoCodec, nullptr)) < 0 ||
+        (code = avcodec_open2(a, audioCodec, nullptr)) < 0 ||
         (code = avcodec_parameters_from_context(e.videoStream->codecpar, v)) < 0 ||
         (code = avcodec_parameters_from_context(e.audioStream->codecpar, a)) < 0) {
         error = path + ": the encoders cannot start (" + averror(code) + ")";
@@ -212,8 +213,8 @@ bool VideoWriter::write(const std::string& path, const VideoParams& p, Artist& a
     std::int64_t written = 0;
     for (int frame = 0; frame < frames; ++frame) {
         // Sound up to the end of this picture, in whole encoder frames.
-        const std::int64_t soundUntil = std::min<std::int64_t>(samples, (static_cast<std::int64_t>(frame) + 1) *
-                                                                            kSampleRate / p.fps);
+        const std::int64_t soundUntil =
+            std::min<std::int64_t>(samples, (static_cast<std::int64_t>(frame) + 1) * kSampleRate / p.fps);
         while (written < soundUntil) {
             if (av_frame_make_writable(e.sound) < 0) break;
             const int n = static_cast<int>(std::min<std::int64_t>(e.sound->nb_samples, samples - written));
@@ -245,8 +246,8 @@ bool VideoWriter::write(const std::string& path, const VideoParams& p, Artist& a
             return false;
         }
     }
-    if ((code = e.encode(v, e.videoStream, nullptr)) < 0 || (code = e.encode(a, e.audioStream, nullptr)) < 0 ||
-        (code = av_write_trailer(e.out)) < 0) {
+    if ((code = e.encode(v, e.videoStream, nullptr)) < 0 ||
+        (code = e.encode(a, e.audioStream, nullptr)) < 0 || (code = av_write_trailer(e.out)) < 0) {
         error = path + ": cannot finish the file (" + averror(code) + ")";
         return false;
     }

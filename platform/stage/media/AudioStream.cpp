@@ -66,7 +66,8 @@ int AudioStream::write(const float* stereo, int frames) {
         const int room = std::min(space(), frames - done);
         if (room <= 0) break;
         const std::uint64_t at = (w + static_cast<std::uint64_t>(done)) % kRingFrames;
-        const int chunk = static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(room), kRingFrames - at));
+        const int chunk =
+            static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(room), kRingFrames - at));
         std::memcpy(ring_.data() + at * 2, stereo + static_cast<size_t>(done) * 2,
                     static_cast<size_t>(chunk) * 2 * sizeof(float));
         done += chunk;

@@ -171,7 +171,8 @@ std::unique_ptr<VideoDecoder> VideoDecoder::open(const std::string& fullPath, st
     return openSource(std::move(decoder), fullPath, error);
 }
 
-std::unique_ptr<VideoDecoder> VideoDecoder::openBytes(const void* data, std::size_t size, std::string& error) {
+std::unique_ptr<VideoDecoder> VideoDecoder::openBytes(const void* data, std::size_t size,
+                                                      std::string& error) {
     std::unique_ptr<VideoDecoder> decoder(new VideoDecoder());
     auto source = std::make_unique<Source>();
     const auto* bytes = static_cast<const std::uint8_t*>(data);
@@ -194,7 +195,9 @@ std::unique_ptr<VideoDecoder> VideoDecoder::openSource(std::unique_ptr<VideoDeco
                  std::chrono::microseconds(static_cast<std::int64_t>(kProbeSeconds * 1e6));
 
     auto* buffer = static_cast<std::uint8_t*>(av_malloc(kIoBufferSize));
-    if (buffer) m.io = avio_alloc_context(buffer, kIoBufferSize, 0, m.source.get(), &Source::read, nullptr, &Source::seek);
+    if (buffer)
+        m.io = avio_alloc_context(buffer, kIoBufferSize, 0, m.source.get(), &Source::read, nullptr,
+                                  &Source::seek);
     if (!m.io) {
         av_free(buffer);
         error = "out of memory";
@@ -308,8 +311,8 @@ bool VideoDecoder::enableAudio(int sampleRate) {
     AVStream* stream = m.format->streams[_audioIndex];
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
     AVCodecContext* ctx = codec ? avcodec_alloc_context3(codec) : nullptr;
-    if (!ctx || avcodec_parameters_to_context(ctx, stream->codecpar) < 0 || avcodec_open2(ctx, codec, nullptr) < 0 ||
-        ctx->sample_rate <= 0 || ctx->ch_layout.nb_channels <= 0) {
+    if (!ctx || avcodec_parameters_to_context(ctx, stream->codecpar) < 0 ||
+        avcodec_open2(ctx, codec, nullptr) < 0 || ctx->sample_rate <= 0 || ctx->ch_layout.nb_channels <= 0) {
         avcodec_free_context(&ctx);
         return false;
     }
@@ -349,7 +352,8 @@ void VideoDecoder::emitAudio(const AudioCallback& audio, AVFrame* frame) {
     if (capacity <= 0) return;
     m.resampled.resize(static_cast<size_t>(capacity) * 2);
     auto* out = reinterpret_cast<std::uint8_t*>(m.resampled.data());
-    const int got = swr_convert(m.swr, &out, capacity, frame ? const_cast<const std::uint8_t**>(frame->extended_data) : nullptr,
+    const int got = swr_convert(m.swr, &out, capacity,
+                                frame ? const_cast<const std::uint8_t**>(frame->extended_data) : nullptr,
                                 frame ? frame->nb_samples : 0);
     if (got <= 0) return;
     // A broken stream may decode to samples that are not numbers; they would poison the whole mix.
@@ -383,14 +387,17 @@ VideoDecoder::Status VideoDecoder::next(Picture& picture, const AudioCallback& a
     for (;;) {
         int code = avcodec_receive_frame(m.video, frame.get());
         if (code >= 0) {
-            if (frame->width <= 0 || frame->height <= 0 || frame->width > kMaxSide || frame->height > kMaxSide) {
+            if (frame->width <= 0 || frame->height <= 0 || frame->width > kMaxSide ||
+                frame->height > kMaxSide) {
                 fail("a picture of " + std::to_string(frame->width) + "x" + std::to_string(frame->height), 0);
                 return Status::Error;
             }
             const AVStream* stream = m.format->streams[_videoIndex];
             const std::int64_t ts = frame->best_effort_timestamp;
-            double duration = frame->pkt_duration > 0 ? seconds(frame->pkt_duration, stream->time_base) : m.frameDuration;
-            double time = ts != AV_NOPTS_VALUE ? seconds(ts, stream->time_base) - m.origin : m.lastTime + duration;
+            double duration =
+                frame->pkt_duration > 0 ? seconds(frame->pkt_duration, stream->time_base) : m.frameDuration;
+            double time =
+                ts != AV_NOPTS_VALUE ? seconds(ts, stream->time_base) - m.origin : m.lastTime + duration;
             // Time never runs backwards, whatever the stamps say.
             if (m.lastTime >= 0 && time < m.lastTime) time = m.lastTime;
             m.lastTime = time;
@@ -449,14 +456,14 @@ bool VideoDecoder::convert(const Picture& picture, std::uint8_t* rgba) {
     Impl& m = *_impl;
     const AVFrame* f = picture.frame.get();
     if (!f || !rgba) return false;
-    m.sws = sws_getCachedContext(m.sws, f->width, f->height, static_cast<AVPixelFormat>(f->format), _width, _height,
-                                 AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    m.sws = sws_getCachedContext(m.sws, f->width, f->height, static_cast<AVPixelFormat>(f->format), _width,
+                                 _height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!m.sws) return false;
     // The stream's own matrix and range, when it names them; BT.601 otherwise.
     const int matrix = f->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_DEFAULT;
     const int fullRange = f->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
-    sws_setColorspaceDetails(m.sws, sws_getCoefficients(matrix), fullRange, sws_getCoefficients(SWS_CS_DEFAULT), 1, 0,
-                             1 << 16, 1 << 16);
+    sws_setColorspaceDetails(m.sws, sws_getCoefficients(matrix), fullRange,
+                             sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
     std::uint8_t* planes[4] = {rgba, nullptr, nullptr, nullptr};
     int strides[4] = {_width * 4, 0, 0, 0};
     return sws_scale(m.sws, f->data, f->linesize, 0, f->height, planes, strides) == _height;

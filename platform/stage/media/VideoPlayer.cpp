@@ -138,7 +138,8 @@ void VideoPlayer::upload(const std::uint8_t* rgba) {
     const size_t size = static_cast<size_t>(_width) * static_cast<size_t>(_height) * 4;
     if (!_texture) {
         auto* texture = new Texture2D();
-        if (texture->initWithData(rgba, size, Texture2D::PixelFormat::RGBA8888, _width, _height)) _texture = texture;
+        if (texture->initWithData(rgba, size, Texture2D::PixelFormat::RGBA8888, _width, _height))
+            _texture = texture;
         texture->release();
     } else {
         _texture->updateWithData(rgba, size);
@@ -202,7 +203,8 @@ void VideoPlayer::update(float dt) {
         _clockStarted = true;
 
         // Headless runs on the simulated clock wait for the decoder, so every run shows the same.
-        _worker->takeDue(_elapsed, Clock::isSimulated(), [this](const std::uint8_t* rgba, double) { upload(rgba); });
+        _worker->takeDue(_elapsed, Clock::isSimulated(),
+                         [this](const std::uint8_t* rgba, double) { upload(rgba); });
         const VideoWorker::Status status = _worker->status();
         if (status.failed && status.pictures == 0) {
             log("VideoPlayer: cannot play \"%s\": %s", _fileName.c_str(), status.error.c_str());

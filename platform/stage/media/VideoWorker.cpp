@@ -98,8 +98,7 @@ void VideoWorker::run() {
     }
 }
 
-template <class Convert>
-bool VideoWorker::queue(double time, double end, Convert&& convert) {
+template <class Convert> bool VideoWorker::queue(double time, double end, Convert&& convert) {
     Slot slot;
     {
         std::unique_lock<std::mutex> lock(_mutex);
@@ -151,7 +150,8 @@ void VideoWorker::onSound(const float* stereo, int frames, double at) {
     const size_t room = static_cast<size_t>(kMaxPendingSoundSeconds * rate) * 2;
     const size_t held = _pending.size() - _pendingAt;
     const size_t take = std::min(static_cast<size_t>(frames - skip) * 2, room > held ? room - held : 0);
-    _pending.insert(_pending.end(), stereo + static_cast<size_t>(skip) * 2, stereo + static_cast<size_t>(skip) * 2 + take);
+    _pending.insert(_pending.end(), stereo + static_cast<size_t>(skip) * 2,
+                    stereo + static_cast<size_t>(skip) * 2 + take);
 }
 
 void VideoWorker::pushSound() {
@@ -203,7 +203,8 @@ bool VideoWorker::takeDue(double time, bool wait,
         // After one time-out the decoder is not waited for again.
         if (!wait || _warnedLate || ready(time)) break;
         if (_changed.wait_until(lock, deadline) == std::cv_status::timeout && !ready(time)) {
-            if (!_warnedLate) log("VideoPlayer: the decoder of \"%s\" is late at %.3f s", _path.c_str(), time);
+            if (!_warnedLate)
+                log("VideoPlayer: the decoder of \"%s\" is late at %.3f s", _path.c_str(), time);
             _warnedLate = true;
             break;
         }

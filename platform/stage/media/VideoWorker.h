@@ -27,17 +27,17 @@ public:
     static constexpr double kMaxPendingSoundSeconds = 30.0;
 
     struct Status {
-        bool ended = false;    // no picture will come any more (the end, or an error)
-        bool failed = false;   // stopped by an error (see error)
-        int pictures = 0;      // pictures handed to the queue so far
-        double endTime = 0;    // where the last queued picture stops showing
+        bool ended = false;  // no picture will come any more (the end, or an error)
+        bool failed = false; // stopped by an error (see error)
+        int pictures = 0;    // pictures handed to the queue so far
+        double endTime = 0;  // where the last queued picture stops showing
         std::string error;
     };
 
     // Starts the thread, which plays from `startAt` seconds. `decoder` is used when given, else the
     // file at `path` is opened on the thread. `sound` (null for none) is fed at its own rate.
-    VideoWorker(std::unique_ptr<VideoDecoder> decoder, std::string path, int width, int height, double startAt,
-                std::shared_ptr<AudioStream> sound);
+    VideoWorker(std::unique_ptr<VideoDecoder> decoder, std::string path, int width, int height,
+                double startAt, std::shared_ptr<AudioStream> sound);
     ~VideoWorker();
     VideoWorker(const VideoWorker&) = delete;
     VideoWorker& operator=(const VideoWorker&) = delete;
@@ -46,7 +46,8 @@ public:
     // time) if it is one not given before; older ones are dropped. With `wait`, first waits
     // (bounded) until the thread has decoded past `time`, or ended, so that the result does not
     // depend on the thread's speed (the simulated clock). True when a picture was given.
-    bool takeDue(double time, bool wait, const std::function<void(const std::uint8_t* rgba, double time)>& use);
+    bool takeDue(double time, bool wait,
+                 const std::function<void(const std::uint8_t* rgba, double time)>& use);
     // Nothing left in the queue.
     bool drained() const;
     Status status() const;
@@ -61,8 +62,7 @@ private:
     void run();
     bool ready(double time) const;
     // Queues a picture (waits for a free slot); false when stopped.
-    template <class Convert>
-    bool queue(double time, double end, Convert&& convert);
+    template <class Convert> bool queue(double time, double end, Convert&& convert);
     void onSound(const float* stereo, int frames, double at);
     void pushSound();
     void finish(bool failed, const std::string& error);

@@ -88,8 +88,8 @@ std::string withoutVideo() {
     tkhd.append(72, '\0');
     put(tkhd, 750u << 16, 4);
     put(tkhd, 1334u << 16, 4);
-    return box("ftyp", std::string("isom\0\0\2\0isom", 12)) + box("moov", box("mvhd", mvhd) + box("trak", box("tkhd", tkhd))) +
-           box("mdat", "");
+    return box("ftyp", std::string("isom\0\0\2\0isom", 12)) +
+           box("moov", box("mvhd", mvhd) + box("trak", box("tkhd", tkhd))) + box("mdat", "");
 }
 
 // The intro whose sample description claims a picture 9000 wide.
@@ -171,7 +171,7 @@ TEST_F(VideoPlayerTest, EventsForGoodAndBrokenFiles) {
         const char* name;
         std::string bytes; // empty: no file at all
         std::vector<Event> expected;
-        double endsAfter;  // COMPLETED at about this time (± a picture)
+        double endsAfter;   // COMPLETED at about this time (± a picture)
         const char* logged; // a log line that names the file
     };
     const Case cases[] = {
@@ -185,7 +185,11 @@ TEST_F(VideoPlayerTest, EventsForGoodAndBrokenFiles) {
         {"garbage.mp4", scrambled(0.02, 2000), {Event::PLAYING, Event::ERROR}, 0, "cannot play"},
         // Good pictures, then the file ends or breaks: complete after the last good one.
         {"cut-data.mp4", truncatedData, {Event::PLAYING, Event::COMPLETED}, 44.0 / kFps, nullptr},
-        {"broken.mp4", scrambled(0.6, 3000), {Event::PLAYING, Event::COMPLETED}, 52.0 / kFps, "last good picture"},
+        {"broken.mp4",
+         scrambled(0.6, 3000),
+         {Event::PLAYING, Event::COMPLETED},
+         52.0 / kFps,
+         "last good picture"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -377,9 +381,7 @@ protected:
         return best;
     }
 
-    int dueFrame() const {
-        return static_cast<int>(std::floor(player->getCurrentTime() * kFps + 1e-6));
-    }
+    int dueFrame() const { return static_cast<int>(std::floor(player->getCurrentTime() * kFps + 1e-6)); }
 
     stage::testing::GLHarness harness{options()};
     Scene* scene = nullptr;
@@ -460,7 +462,8 @@ TEST(VideoPictureSteps, CoarseStepsShowTheDuePicture) {
                 last = y;
             }
         }
-        const int due = std::min(kFrames - 1, static_cast<int>(std::floor(player->getCurrentTime() * kFps + 1e-6)));
+        const int due =
+            std::min(kFrames - 1, static_cast<int>(std::floor(player->getCurrentTime() * kFps + 1e-6)));
         const float centre = (2048 - (first + last) / 2) / 2048 * kHeight;
         EXPECT_NEAR(centre, barCentre(due), 4.0f) << player->getCurrentTime();
     }
@@ -497,7 +500,11 @@ TEST(VideoDecoderTest, OpensBytesAndDecodesEveryPicture) {
     EXPECT_NEAR(last, (kFrames - 1.0) / kFps, 1e-3);
     EXPECT_NEAR(sound, 3.0, 0.05);
 
-    for (const std::string& bad : {std::string(), std::string("\0\0\0\x08" "ftyp", 8), bytes.substr(0, 100)})
+    for (const std::string& bad : {std::string(),
+                                   std::string("\0\0\0\x08"
+                                               "ftyp",
+                                               8),
+                                   bytes.substr(0, 100)})
         EXPECT_EQ(VideoDecoder::openBytes(bad.data(), bad.size(), error), nullptr);
 }
 

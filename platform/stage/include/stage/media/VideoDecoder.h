@@ -75,8 +75,8 @@ private:
     struct Impl;
 
     VideoDecoder();
-    static std::unique_ptr<VideoDecoder> openSource(std::unique_ptr<VideoDecoder> decoder, const std::string& name,
-                                                    std::string& error);
+    static std::unique_ptr<VideoDecoder> openSource(std::unique_ptr<VideoDecoder> decoder,
+                                                    const std::string& name, std::string& error);
     bool fail(const std::string& what, int code);
     bool interrupted();
     void emitAudio(const AudioCallback& audio, AVFrame* frame);
