@@ -68,6 +68,13 @@ bool showsSomething(const Picture& p) {
     return false;
 }
 
+// The demo intro's orange bar shows: the intro's picture, not its black surround.
+bool showsTheIntro(const Picture& p) {
+    for (std::size_t i = 0; i + 3 < p.rgba.size(); i += 4)
+        if (p.rgba[i] > 200 && p.rgba[i + 1] > 100 && p.rgba[i + 1] < 230 && p.rgba[i + 2] < 90) return true;
+    return false;
+}
+
 // A shot line of the script, in the order the program writes them.
 struct Shot {
     std::size_t block = 0;
@@ -145,6 +152,8 @@ void playTour(const Device& device) {
     ASSERT_FALSE(pages.empty()) << error;
     const std::string tours = stage::testing::Harness::sourceDir() + "/tests/ORV/App/tour/" + device.name;
     ASSERT_TRUE(Tour::assemble(pages, tours, script, error)) << error;
+    // Mid-way through the intro video, before the first page.
+    script = "at 1.5 shot intro\n" + script;
 
     const fs::path dir =
         fs::temp_directory_path() / ("orv-tour-" + device.name + "-" + std::to_string(getpid()));
@@ -198,6 +207,9 @@ void playTour(const Device& device) {
         Picture picture;
         ASSERT_TRUE(load(file, picture)) << file;
         EXPECT_TRUE(showsSomething(picture)) << file;
+        if (name == "intro.png") {
+            EXPECT_TRUE(showsTheIntro(picture)) << file;
+        }
     }
     EXPECT_EQ(entries, pages.size());
 
