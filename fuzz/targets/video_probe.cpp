@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 if (!std::isfinite(stereo[s])) std::abort();
         });
         if (status != VideoDecoder::Status::Picture) break;
-        if (!std::isfinite(picture.time) || picture.time < last || !std::isfinite(picture.duration)) std::abort();
+        if (!std::isfinite(picture.time) || picture.time < last || !std::isfinite(picture.duration))
+            std::abort();
         last = picture.time;
         if (!rgba.empty()) decoder->convert(picture, rgba.data());
     }
