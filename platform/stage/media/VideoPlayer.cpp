@@ -241,10 +241,10 @@ void VideoPlayer::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
         quad.bl.colors = quad.br.colors = quad.tl.colors = quad.tr.colors =
             Color4B(opacity, opacity, opacity, opacity);
         // Rows from the top at v = 0.
-        quad.tl.texCoords = Tex2F(0, 0);
-        quad.tr.texCoords = Tex2F(1, 0);
-        quad.bl.texCoords = Tex2F(0, 1);
-        quad.br.texCoords = Tex2F(1, 1);
+        quad.tl.texCoords = Tex2F{0, 0};
+        quad.tr.texCoords = Tex2F{1, 0};
+        quad.bl.texCoords = Tex2F{0, 1};
+        quad.br.texCoords = Tex2F{1, 1};
         state = ProgramCache::getInstance()->getStockState(stock::POSITION_TEXTURE_COLOR_NO_MVP);
     } else {
         // Black until the first picture is there.
