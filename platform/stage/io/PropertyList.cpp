@@ -5,10 +5,12 @@
 #include "stage/io/FileUtils.h"
 
 #include <cctype>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <plist/plist.h>
@@ -190,6 +192,49 @@ plist_t fromValue(const Value& value, const std::string& where, std::string& pro
     return nullptr;
 }
 
+// Whether a binary property list holds a string or key with a zero character: the library asserts
+// on such a key, and no text can carry one. Reads only what the offset table points at; anything
+// it cannot follow is left for the library to refuse.
+bool binaryHasZeroCharacter(const uint8_t* d, std::size_t size) {
+    if (size < 8 + 32 || std::memcmp(d, "bplist0", 7) != 0) return false;
+    const uint8_t* trailer = d + size - 32;
+    auto be = [](const uint8_t* p, std::size_t n) {
+        uint64_t v = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            v = v << 8 | p[i];
+        return v;
+    };
+    const std::size_t offsetSize = trailer[6];
+    const uint64_t objects = be(trailer + 8, 8);
+    const uint64_t table = be(trailer + 24, 8);
+    if (offsetSize < 1 || offsetSize > 8 || table >= size - 32) return false;
+    const uint64_t listed = std::min<uint64_t>(objects, (size - 32 - table) / offsetSize);
+    for (uint64_t i = 0; i < listed; ++i) {
+        const uint64_t at = be(d + table + i * offsetSize, offsetSize);
+        if (at >= size - 32) continue;
+        const uint8_t marker = d[at];
+        const unsigned type = marker >> 4;
+        if (type != 0x5 && type != 0x6 && type != 0x7) continue;
+        uint64_t count = marker & 0x0F;
+        uint64_t start = at + 1;
+        if (count == 0x0F) {
+            // The length follows as an integer object.
+            if (start >= size || (d[start] >> 4) != 0x1) continue;
+            const std::size_t bytes = std::size_t(1) << (d[start] & 0x0F);
+            if (bytes > 8 || start + 1 + bytes > size) continue;
+            count = be(d + start + 1, bytes);
+            start += 1 + bytes;
+        }
+        const uint64_t unit = type == 0x6 ? 2 : 1;
+        if (count > (size - start) / unit) continue;
+        for (uint64_t k = 0; k < count; ++k) {
+            const uint8_t* c = d + start + k * unit;
+            if (c[0] == 0 && (unit == 1 || c[1] == 0)) return true;
+        }
+    }
+    return false;
+}
+
 Value readRoot(const std::string& filename, Value::Type wanted) {
     const std::string path = FileUtils::getInstance()->fullPathForFilename(filename);
     if (path.empty()) {
@@ -224,6 +269,10 @@ bool writeRoot(const Value& root, const std::string& fullPath, PropertyList::For
 Value PropertyList::parse(const void* bytes, std::size_t size, const std::string& name) {
     if (!bytes || size == 0 || size > std::numeric_limits<uint32_t>::max()) {
         log("PropertyList: %s is not a property list", name.c_str());
+        return Value();
+    }
+    if (binaryHasZeroCharacter(static_cast<const uint8_t*>(bytes), size)) {
+        log("PropertyList: %s holds a string with a zero character; it is not read", name.c_str());
         return Value();
     }
     plist_t raw = nullptr;

@@ -15,25 +15,28 @@ std::string describe(const std::string& name, std::size_t offset, const std::str
     return "\"" + name + "\": offset " + std::to_string(offset) + ": " + reason;
 }
 
-// Depth of the deepest array or object, walked without recursion so any input is safe.
-int nestingDepth(const rapidjson::Value& root) {
+// The first limit the document passes (nesting, string length), or "". Walked without recursion
+// so any input is safe.
+std::string limitPassed(const rapidjson::Value& root) {
+    const std::string tooLong = "a string longer than " + std::to_string(MAX_STRING_BYTES) + " bytes";
     std::vector<std::pair<const rapidjson::Value*, int>> stack{{&root, 1}};
-    int deepest = 0;
     while (!stack.empty()) {
         auto [value, depth] = stack.back();
         stack.pop_back();
+        if (value->IsString() && value->GetStringLength() > MAX_STRING_BYTES) return tooLong;
         if (!value->IsObject() && !value->IsArray()) continue;
-        if (depth > deepest) deepest = depth;
-        if (deepest > MAX_NESTING) return deepest;
+        if (depth > MAX_NESTING) return "nesting deeper than " + std::to_string(MAX_NESTING) + " levels";
         if (value->IsObject()) {
-            for (const auto& member : value->GetObject())
+            for (const auto& member : value->GetObject()) {
+                if (member.name.GetStringLength() > MAX_STRING_BYTES) return tooLong;
                 stack.emplace_back(&member.value, depth + 1);
+            }
         } else {
             for (const auto& element : value->GetArray())
                 stack.emplace_back(&element, depth + 1);
         }
     }
-    return deepest;
+    return {};
 }
 
 } // namespace
@@ -56,9 +59,8 @@ std::shared_ptr<const Document> parse(const std::string& name, const std::string
             *error = describe(name, doc->json.GetErrorOffset(), GetParseError_En(doc->json.GetParseError()));
         return nullptr;
     }
-    if (nestingDepth(doc->json) > MAX_NESTING) {
-        if (error)
-            *error = describe(name, 0, "nesting deeper than " + std::to_string(MAX_NESTING) + " levels");
+    if (const std::string limit = limitPassed(doc->json); !limit.empty()) {
+        if (error) *error = describe(name, 0, limit);
         return nullptr;
     }
     if (!doc->json.IsObject()) {

@@ -14,6 +14,17 @@ namespace stage::scenefile {
 constexpr std::size_t MAX_DOCUMENT_BYTES = 16u * 1024u * 1024u;
 // Arrays and objects nested deeper than this are refused (node trees stay far below it).
 constexpr int MAX_NESTING = 128;
+// A longer string (a value or a key) is refused: names, paths and texts are short, and a text
+// megabytes long would be drawn into a picture of that width.
+constexpr std::size_t MAX_STRING_BYTES = 64u * 1024u;
+
+// Limits of one build (a file and every file it nests). A file nested in itself, or files nested
+// more than MAX_NESTED_FILES deep, are refused; files that nest others several times over
+// multiply, so one build reads at most MAX_BYTES_PER_BUILD of scene files and makes at most
+// MAX_NODES_PER_BUILD nodes, or gives no scene.
+constexpr std::size_t MAX_NESTED_FILES = 16;
+constexpr std::size_t MAX_BYTES_PER_BUILD = 2 * MAX_DOCUMENT_BYTES;
+constexpr std::size_t MAX_NODES_PER_BUILD = 2000;
 
 struct Document {
     std::string path;     // as asked for

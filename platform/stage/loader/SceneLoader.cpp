@@ -21,12 +21,9 @@ namespace stage {
 
 namespace {
 
-// A file nested in itself, or too deeply, is refused instead of recursing without end.
-constexpr std::size_t MAX_NESTED_FILES = 16;
-// Files that nest others several times over multiply: one build reads at most this much and
-// makes at most this many nodes, or gives no scene.
-constexpr std::size_t MAX_BYTES_PER_BUILD = 2 * scenefile::MAX_DOCUMENT_BYTES;
-constexpr std::size_t MAX_NODES_PER_BUILD = 2000;
+using scenefile::MAX_BYTES_PER_BUILD;
+using scenefile::MAX_NESTED_FILES;
+using scenefile::MAX_NODES_PER_BUILD;
 
 std::unordered_map<std::string, ReaderFactory>& registry() {
     static std::unordered_map<std::string, ReaderFactory> readers = [] {
@@ -44,6 +41,8 @@ struct Build {
     std::size_t bytesRead = 0;
     std::size_t nodesMade = 0;
     bool tooLarge = false;
+    // The root of the nested file built last: the entry that nested it is that node, counted once.
+    Node* nestedRoot = nullptr;
 };
 
 Build& currentBuild() {
@@ -102,6 +101,8 @@ Node* buildEntry(const rapidjson::Value& entry, const std::string& file, const s
             file.c_str(), path.c_str(), className.c_str());
         return nullptr;
     }
+    if (node == build.nestedRoot) --build.nodesMade;
+    build.nestedRoot = nullptr;
     // Every built node carries its custom property and runs its update, whatever its reader did.
     if (!node->getComponent(NodeCustomProperty::COMPONENT_NAME) || !node->isUpdateScheduled())
         NodeCustomProperty::attach(node, options.getString("custom"));
@@ -152,6 +153,7 @@ Node* buildFile(const std::string& path) {
     const rapidjson::Value& root = doc->json["root"];
     Node* node = buildEntry(root, path, rootPath(root));
     building.pop_back();
+    build.nestedRoot = outermost ? nullptr : node;
     // What was made is autoreleased and goes with the pool.
     if (outermost && build.tooLarge) return nullptr;
     return node;

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace stage {
 
@@ -25,9 +26,26 @@ float minusOneToOne() {
     return Random::range(-1.0f, 1.0f);
 }
 
+// A number of the definition; the fallback when it is missing or no finite float.
 float number(const ValueMap& d, const char* key, float fallback = 0.0f) {
     auto it = d.find(key);
-    return it == d.end() || it->second.isNull() ? fallback : it->second.asFloat();
+    if (it == d.end() || it->second.isNull()) return fallback;
+    const double value = it->second.asDouble();
+    return std::isfinite(value) && std::fabs(value) <= std::numeric_limits<float>::max()
+               ? static_cast<float>(value)
+               : fallback;
+}
+
+// A whole number of the definition, clamped to [low, high] before it becomes an int.
+int whole(const ValueMap& d, const char* key, int low, int high, int fallback) {
+    const float value = number(d, key, static_cast<float>(fallback));
+    return value <= low ? low : value >= high ? high : static_cast<int>(value);
+}
+
+// A GL blend factor: an enum value, or the fallback for anything that cannot be one.
+uint32_t blendFactor(const ValueMap& d, const char* key, uint32_t fallback) {
+    const float value = number(d, key, static_cast<float>(fallback));
+    return value >= 0 && value <= 0xFFFF && value == std::floor(value) ? static_cast<uint32_t>(value) : fallback;
 }
 
 std::string text(const ValueMap& d, const char* key) {
@@ -41,8 +59,9 @@ Color4F colorOf(const ValueMap& d, const char* prefix) {
                    number(d, (p + "Blue").c_str()), number(d, (p + "Alpha").c_str()));
 }
 
+// NaN (from colours that overflowed) reads as 0.
 float clamp01(float v) {
-    return std::clamp(v, 0.0f, 1.0f);
+    return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
 }
 } // namespace
 
@@ -109,7 +128,12 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
 }
 
 bool ParticleSystem::initWithDictionary(const ValueMap& d, const std::string& folder) {
-    const int maxParticles = static_cast<int>(number(d, "maxParticles"));
+    int maxParticles = whole(d, "maxParticles", 0, std::numeric_limits<int>::max(), 0);
+    if (maxParticles > MAX_PARTICLES) {
+        log("ParticleSystem: %s asks for %d particles; it gets %d, the most a system has",
+            folder.empty() ? "a definition" : ("the definition in " + folder).c_str(), maxParticles, MAX_PARTICLES);
+        maxParticles = MAX_PARTICLES;
+    }
     if (!initWithTotalParticles(maxParticles)) {
         log("ParticleSystem: maxParticles must be positive");
         return false;
@@ -117,9 +141,8 @@ bool ParticleSystem::initWithDictionary(const ValueMap& d, const std::string& fo
     _angle = number(d, "angle");
     _angleVar = number(d, "angleVariance");
     _duration = number(d, "duration", DURATION_INFINITY);
-    _blend.src = static_cast<uint32_t>(number(d, "blendFuncSource", static_cast<float>(blend::ONE)));
-    _blend.dst = static_cast<uint32_t>(
-        number(d, "blendFuncDestination", static_cast<float>(blend::ONE_MINUS_SRC_ALPHA)));
+    _blend.src = blendFactor(d, "blendFuncSource", blend::ONE);
+    _blend.dst = blendFactor(d, "blendFuncDestination", blend::ONE_MINUS_SRC_ALPHA);
     _startColor = colorOf(d, "startColor");
     _startColorVar = colorOf(d, "startColorVariance");
     _endColor = colorOf(d, "finishColor");
@@ -134,7 +157,7 @@ bool ParticleSystem::initWithDictionary(const ValueMap& d, const std::string& fo
     _startSpinVar = number(d, "rotationStartVariance");
     _endSpin = number(d, "rotationEnd");
     _endSpinVar = number(d, "rotationEndVariance");
-    _mode = static_cast<int>(number(d, "emitterType")) == 1 ? Mode::RADIUS : Mode::GRAVITY;
+    _mode = whole(d, "emitterType", 0, 1, 0) == 1 ? Mode::RADIUS : Mode::GRAVITY;
     if (_mode == Mode::GRAVITY) {
         _gravity = Vec2(number(d, "gravityx"), number(d, "gravityy"));
         _speed = number(d, "speed");

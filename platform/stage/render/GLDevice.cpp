@@ -9,6 +9,17 @@ GLDevice* GLDevice::getInstance() {
     return &device;
 }
 
+int GLDevice::getMaxTextureSize() {
+    if (!_current) return 0;
+    if (_maxTextureContext != _current) {
+        GLint size = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+        _maxTextureSize = size > 0 ? size : 0;
+        _maxTextureContext = _current;
+    }
+    return _maxTextureSize;
+}
+
 void GLDevice::setCurrentContext(uint32_t id) {
     if (id == _current) return;
     _current = id;

@@ -35,12 +35,22 @@ bool Image::initWithImageData(const uint8_t* data, std::size_t size) {
     return true;
 }
 
+bool Image::fitsLimits(int width, int height) {
+    return width > 0 && height > 0 && width <= MAX_SIDE && height <= MAX_SIDE &&
+           static_cast<long long>(width) * height <= MAX_PIXELS;
+}
+
+bool Image::readSize(const std::string& fullPath, int& width, int& height) {
+    int channels = 0;
+    return stbi_info(fullPath.c_str(), &width, &height, &channels) != 0;
+}
+
 bool Image::decode(const uint8_t* data, std::size_t size) {
     if (!data || size == 0 || size > 0x7fffffff) return false;
     int w = 0, h = 0, channels = 0;
     const int length = static_cast<int>(size);
     if (!stbi_info_from_memory(data, length, &w, &h, &channels)) return false;
-    if (w > MAX_SIDE || h > MAX_SIDE || static_cast<long long>(w) * h > MAX_PIXELS) {
+    if (!fitsLimits(w, h)) {
         log("Image: %dx%d is too large", w, h);
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace stage {
@@ -34,10 +35,15 @@ std::vector<uint8_t> decodeBase64(const std::string& text) {
 }
 
 namespace {
-bool take(char* data, int length, std::vector<uint8_t>& out) {
-    if (!data) return false;
-    out.assign(reinterpret_cast<uint8_t*>(data), reinterpret_cast<uint8_t*>(data) + length);
-    std::free(data);
+// Decodes into a buffer no larger than the limit (deflate expands at most about 1032 times), so a
+// small input cannot unpack into gigabytes. False when it does not decode or needs more room.
+template <class Decode> bool decodeBounded(Decode decode, const char* bytes, int size, std::vector<uint8_t>& out) {
+    const std::size_t room = std::min<std::size_t>(MAX_INFLATED_BYTES, static_cast<std::size_t>(size) * 1032 + 64);
+    std::vector<uint8_t> buffer(room);
+    const int length = decode(reinterpret_cast<char*>(buffer.data()), static_cast<int>(room), bytes, size);
+    if (length < 0) return false;
+    buffer.resize(static_cast<std::size_t>(length));
+    out = std::move(buffer);
     return true;
 }
 
@@ -62,18 +68,15 @@ size_t gzipPayload(const std::vector<uint8_t>& d) {
 } // namespace
 
 bool inflateData(const std::vector<uint8_t>& compressed, std::vector<uint8_t>& out) {
-    if (compressed.empty() || compressed.size() > 0x7fffffff) return false;
+    if (compressed.empty() || compressed.size() > MAX_INFLATED_BYTES) return false;
     const auto* bytes = reinterpret_cast<const char*>(compressed.data());
     const int size = static_cast<int>(compressed.size());
-    int length = 0;
     if (size_t start = gzipPayload(compressed)) {
         // The trailer (CRC and size) follows the deflate data; the decoder stops before it.
-        char* data = stbi_zlib_decode_noheader_malloc(bytes + start, size - static_cast<int>(start), &length);
-        return take(data, length, out);
+        return decodeBounded(stbi_zlib_decode_noheader_buffer, bytes + start, size - static_cast<int>(start), out);
     }
-    if (char* data = stbi_zlib_decode_malloc(bytes, size, &length)) return take(data, length, out);
-    char* data = stbi_zlib_decode_noheader_malloc(bytes, size, &length);
-    return take(data, length, out);
+    return decodeBounded(stbi_zlib_decode_buffer, bytes, size, out) ||
+           decodeBounded(stbi_zlib_decode_noheader_buffer, bytes, size, out);
 }
 
 } // namespace stage

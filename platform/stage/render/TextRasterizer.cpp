@@ -102,7 +102,14 @@ bool TextRasterizer::render(const std::string& text, const FontDefinition& font,
     FT_Set_Pixel_Sizes(face, 0, pixelSize);
     const int ascender = static_cast<int>(face->size->metrics.ascender >> 6);
     const int lineHeight = std::max(1, static_cast<int>(face->size->metrics.height >> 6));
-    const int maxWidth = static_cast<int>(std::floor(font.dimensions.width));
+    // Sizes are clamped before they are turned into integers: a huge float has no int value.
+    auto side = [](float length) {
+        return length > 0 ? static_cast<int>(std::floor(std::min(length, static_cast<float>(MAX_SIDE)))) : 0;
+    };
+    const int maxWidth = side(font.dimensions.width);
+    const int maxLines = std::max(1, MAX_SIDE / lineHeight);
+    bool cut = font.dimensions.width > MAX_SIDE || font.dimensions.height > MAX_SIDE;
+    std::size_t laidOut = 0;
 
     struct Glyph {
         char32_t cp;
@@ -113,16 +120,35 @@ bool TextRasterizer::render(const std::string& text, const FontDefinition& font,
         return static_cast<int>(face->glyph->advance.x >> 6);
     };
 
-    // Break into lines of glyphs.
+    // Break into lines of glyphs, up to the limits.
     std::vector<std::vector<Glyph>> lines(1);
     std::vector<int> widths(1, 0);
     const std::u32string chars = decodeUtf8(text);
     size_t i = 0;
+    auto newLine = [&] {
+        if (static_cast<int>(lines.size()) >= maxLines) return false;
+        lines.emplace_back();
+        widths.push_back(0);
+        return true;
+    };
     while (i < chars.size()) {
+        if (laidOut >= MAX_GLYPHS) {
+            cut = true;
+            break;
+        }
         if (chars[i] == U'\n') {
-            lines.emplace_back();
-            widths.push_back(0);
+            if (!newLine()) {
+                cut = true;
+                break;
+            }
             ++i;
+            continue;
+        }
+        // A line already past the widest picture shows nothing more: skip to its end unmeasured.
+        if (widths.back() > MAX_SIDE) {
+            cut = true;
+            while (i < chars.size() && chars[i] != U'\n')
+                ++i;
             continue;
         }
         // One word (with its trailing spaces).
@@ -131,27 +157,34 @@ bool TextRasterizer::render(const std::string& text, const FontDefinition& font,
             ++end;
         while (end < chars.size() && chars[end] == U' ')
             ++end;
+        // A word longer than the picture is measured only as far as the picture reaches.
+        end = std::min(end, i + (MAX_GLYPHS - laidOut));
         std::vector<Glyph> word;
         int wordWidth = 0, trailing = 0;
-        for (size_t k = i; k < end; ++k) {
+        for (size_t k = i; k < end && wordWidth <= MAX_SIDE; ++k) {
             int a = advanceOf(chars[k]);
             word.push_back({chars[k], a});
             wordWidth += a;
             trailing = chars[k] == U' ' ? trailing + a : 0;
         }
-        if (maxWidth > 0 && widths.back() > 0 && widths.back() + wordWidth - trailing > maxWidth) {
-            lines.emplace_back();
-            widths.push_back(0);
-        }
+        bool full = false;
+        if (maxWidth > 0 && widths.back() > 0 && widths.back() + wordWidth - trailing > maxWidth) full = !newLine();
         for (const Glyph& g : word) {
-            if (maxWidth > 0 && widths.back() > 0 && g.cp != U' ' && widths.back() + g.advance > maxWidth) {
-                lines.emplace_back();
-                widths.push_back(0);
+            if (full) break;
+            if (maxWidth > 0 && widths.back() > 0 && g.cp != U' ' && widths.back() + g.advance > maxWidth &&
+                !newLine()) {
+                full = true;
+                break;
             }
             lines.back().push_back(g);
             widths.back() += g.advance;
+            ++laidOut;
         }
-        i = end;
+        if (full) {
+            cut = true;
+            break;
+        }
+        i = i + word.size() < end ? i + word.size() : end;
     }
     // Trailing spaces do not count for alignment.
     for (size_t l = 0; l < lines.size(); ++l)
@@ -160,9 +193,13 @@ bool TextRasterizer::render(const std::string& text, const FontDefinition& font,
 
     const int textWidth = std::max(1, *std::max_element(widths.begin(), widths.end()));
     const int textHeight = lineHeight * static_cast<int>(lines.size());
-    out.width = maxWidth > 0 ? maxWidth : textWidth;
-    out.height =
-        font.dimensions.height > 0 ? static_cast<int>(std::floor(font.dimensions.height)) : textHeight;
+    if (textWidth > MAX_SIDE || textHeight > MAX_SIDE) cut = true;
+    out.width = maxWidth > 0 ? maxWidth : std::min(textWidth, MAX_SIDE);
+    out.height = font.dimensions.height > 0 ? std::max(1, side(font.dimensions.height)) : std::min(textHeight, MAX_SIDE);
+    if (cut)
+        log("TextRasterizer: a text of %zu bytes (\"%.24s...\") is cut to %dx%d: a text's picture is at most %d "
+            "pixels a side",
+            text.size(), text.c_str(), out.width, out.height, MAX_SIDE);
     out.lines = static_cast<int>(lines.size());
     out.alpha.assign(static_cast<size_t>(out.width) * static_cast<size_t>(out.height), 0);
 

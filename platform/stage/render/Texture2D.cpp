@@ -93,9 +93,17 @@ bool Texture2D::initWithData(const void* data, std::size_t size, PixelFormat for
     return store(data, size, format, pixelsWide, pixelsHigh);
 }
 
+bool Texture2D::fitsDevice(int pixelsWide, int pixelsHigh) const {
+    const int most = GLDevice::getInstance()->getMaxTextureSize();
+    if (most <= 0 || (pixelsWide <= most && pixelsHigh <= most)) return true;
+    log("Texture2D: %s%s%sa %dx%d texture is larger than the GL maximum of %d; it is not made",
+        _path.empty() ? "" : "\"", _path.c_str(), _path.empty() ? "" : "\": ", pixelsWide, pixelsHigh, most);
+    return false;
+}
+
 bool Texture2D::store(const void* data, std::size_t size, PixelFormat format, int pixelsWide,
                       int pixelsHigh) {
-    if (pixelsWide <= 0 || pixelsHigh <= 0) return false;
+    if (pixelsWide <= 0 || pixelsHigh <= 0 || !fitsDevice(pixelsWide, pixelsHigh)) return false;
     const size_t needed = static_cast<size_t>(pixelsWide) * static_cast<size_t>(pixelsHigh) *
                           static_cast<size_t>(getBitsPerPixel(format) / 8);
     if (!data || size < needed) {
@@ -108,6 +116,7 @@ bool Texture2D::store(const void* data, std::size_t size, PixelFormat format, in
     _pixelsHigh = pixelsHigh;
     _format = format;
     _hasContents = true;
+    _tooLarge = false;
     const auto* bytes = static_cast<const uint8_t*>(data);
     _pending.assign(bytes, bytes + needed);
     if (GLDevice::getInstance()->isContextCurrent()) upload();
@@ -131,12 +140,13 @@ bool Texture2D::updateWithData(const void* data, std::size_t size) {
 }
 
 bool Texture2D::initEmpty(int pixelsWide, int pixelsHigh, PixelFormat format) {
-    if (pixelsWide <= 0 || pixelsHigh <= 0) return false;
+    if (pixelsWide <= 0 || pixelsHigh <= 0 || !fitsDevice(pixelsWide, pixelsHigh)) return false;
     releaseName();
     _pixelsWide = pixelsWide;
     _pixelsHigh = pixelsHigh;
     _format = format;
     _hasContents = false;
+    _tooLarge = false;
     _pending.clear();
     if (GLDevice::getInstance()->isContextCurrent()) upload();
     return true;
@@ -144,6 +154,12 @@ bool Texture2D::initEmpty(int pixelsWide, int pixelsHigh, PixelFormat format) {
 
 void Texture2D::upload() {
     GLDevice* device = GLDevice::getInstance();
+    // Made without a context: the size is checked now, once.
+    if (!fitsDevice(_pixelsWide, _pixelsHigh)) {
+        _tooLarge = true;
+        std::vector<uint8_t>().swap(_pending);
+        return;
+    }
     GLenum fmt = GL_RGBA, type = GL_UNSIGNED_BYTE;
     glFormat(_format, fmt, type);
     GLuint name = 0;
@@ -182,6 +198,7 @@ uint32_t Texture2D::getName() {
     if (!device->isContextCurrent()) return 0;
     if (_name && _contextId == device->getCurrentContext()) return _name;
     if (_name) return 0; // made under another context; its pixels are gone
+    if (_tooLarge) return 0;
     if (_pixelsWide > 0 && (!_pending.empty() || !_hasContents)) upload();
     return _name;
 }

@@ -46,6 +46,7 @@ Texture2D* TextureCache::addImage(const std::string& path) {
             texture->setPath(fullPath);
             _textures[fullPath] = texture;
         } else {
+            log("TextureCache: cannot make a texture of \"%s\"", fullPath.c_str());
             texture->release();
             texture = nullptr;
         }

@@ -77,17 +77,22 @@ TEST_F(PropertyListTest, StringsThatCannotBeWrittenAsTextAreRefused) {
     EXPECT_GE(logs.countContaining("entry.name is not UTF-8 text"), 1u);
 }
 
-// A binary file may hold a string with a zero character (the library asserted on it).
-TEST_F(PropertyListTest, AStringWithAZeroCharacterReadsAsStored) {
-    std::string bytes;
-    ASSERT_TRUE(PropertyList::serialize(Value(ValueMap{{"k", Value("a\xc3\xa9")}}), PropertyList::Format::Binary,
-                                        bytes));
-    const std::size_t utf16 = bytes.find(std::string("\0a\0\xe9", 4));
-    ASSERT_NE(utf16, std::string::npos);
-    bytes[utf16 + 1] = '\0';
-    const Value read = PropertyList::parse(bytes.data(), bytes.size(), "zero");
-    ASSERT_EQ(read.getType(), Value::Type::MAP);
-    EXPECT_EQ(read.asValueMap().at("k").asString(), std::string("\0\xc3\xa9", 3));
+// A binary file may hold a string or key with a zero character (the library asserted on the key,
+// and on the string when read as a copy): such a file is not read.
+TEST_F(PropertyListTest, ABinaryStringOrKeyWithAZeroCharacterIsRefused) {
+    for (const char* where : {"key", "value"}) {
+        SCOPED_TRACE(where);
+        std::string bytes;
+        const Value book(ValueMap{{std::string(where) == "key" ? "ka\xc3\xa9" : "k", Value("va\xc3\xa9")}});
+        ASSERT_TRUE(PropertyList::serialize(book, PropertyList::Format::Binary, bytes));
+        // UTF-16 units of the non-ASCII text: turn its "a" into U+0000.
+        const std::string utf16 = std::string("\0", 1) + (std::string(where) == "key" ? "k" : "v") + std::string("\0a", 2);
+        const std::size_t at = bytes.find(utf16);
+        ASSERT_NE(at, std::string::npos);
+        bytes[at + 3] = '\0';
+        EXPECT_TRUE(PropertyList::parse(bytes.data(), bytes.size(), "zero").isNull());
+        EXPECT_TRUE(logs.countContaining("zero holds a string with a zero character") >= 1);
+    }
 }
 
 TEST_F(PropertyListTest, MissingCorruptOrMismatchedFilesGiveEmptyResultsAndOneLogLine) {

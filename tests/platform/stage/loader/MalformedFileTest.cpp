@@ -100,9 +100,11 @@ TEST_F(MalformedFile, NestedFilesThatMultiplyAreRefused) {
     EXPECT_TRUE(harness->logs().contains("level"));
     EXPECT_TRUE(harness->logs().contains("the scene makes more than 2000 nodes"));
 
-    // Few nodes, but a large file read again and again.
-    const std::string large = writeScene("large.csb", R"({ "root": { "class": "Node", "name": ")" +
-                                                          std::string(10u << 20, 'x') + R"(" } })");
+    // Few nodes, but a large file (10 MB of fields it ignores) read again and again.
+    std::string padding;
+    for (int i = 0; i < 160; ++i)
+        padding += ", \"pad" + std::to_string(i) + "\": \"" + std::string(64000, 'x') + "\"";
+    const std::string large = writeScene("large.csb", R"({ "root": { "class": "Node")" + padding + " } }");
     EXPECT_EQ(SceneLoader::createNode(writeScene("again.csb", nesting(large, 4))), nullptr);
     EXPECT_TRUE(harness->logs().contains("the scene reads more than 33554432 bytes of scene files"));
 

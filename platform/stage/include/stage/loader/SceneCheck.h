@@ -1,7 +1,8 @@
 #pragma once
 // Checks scene files without building them: unknown fields, wrong types, missing pictures and
 // nested files, classes no reader builds, and action tags used twice, each reported with the
-// file and the node's path.
+// file and the node's path. What the loader refuses at run time is reported too: pictures over
+// the picture limit, folders where files should be, and nesting past the loader's limits.
 
 #include <set>
 #include <string>
@@ -45,7 +46,13 @@ public:
     std::vector<Issue> checkFolder(const std::string& folder, std::size_t* files = nullptr) const;
 
 private:
+    struct NestWalk;
     std::string locate(const std::string& file) const;
+    // Follows the nested files of a build the way the loader does and reports its limits.
+    bool walkFile(const std::string& fullPath, const std::string& name, const std::string& owner,
+                  const std::string& nodePath, NestWalk& walk, std::vector<Issue>& issues) const;
+    void walkEntry(const void* entry, const std::string& owner, const std::string& nodePath, NestWalk& walk,
+                   std::vector<Issue>& issues) const;
     bool isBuildable(const std::string& className) const;
 
     std::set<std::string> _known;

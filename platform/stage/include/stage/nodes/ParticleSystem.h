@@ -22,6 +22,8 @@ public:
     // parent. Grouped: they follow the emitter.
     enum class PositionType { FREE, RELATIVE, GROUPED };
     static constexpr float DURATION_INFINITY = -1.0f;
+    // A definition asking for more is given this many (logged): a page shows tens to hundreds.
+    static constexpr int MAX_PARTICLES = 10000;
     static constexpr float START_SIZE_EQUAL_TO_END_SIZE = -1.0f;
     static constexpr float START_RADIUS_EQUAL_TO_END_RADIUS = -1.0f;
 

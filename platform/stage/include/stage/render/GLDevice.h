@@ -19,6 +19,8 @@ public:
     void setCurrentContext(uint32_t id);
     bool isContextCurrent() const { return _current != 0; }
     uint32_t getCurrentContext() const { return _current; }
+    // GL_MAX_TEXTURE_SIZE of the current context (asked once per context); 0 without a context.
+    int getMaxTextureSize();
 
     // Where frames go: the framebuffer, the viewport in pixels (origin bottom-left) and the
     // design size the 2-D projection spans.
@@ -42,6 +44,8 @@ private:
 
     uint32_t _current = 0;
     uint32_t _lastId = 0;
+    uint32_t _maxTextureContext = 0;
+    int _maxTextureSize = 0;
     uint32_t _framebuffer = 0;
     Rect _viewport;
     Size _designSize;

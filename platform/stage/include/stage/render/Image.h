@@ -18,6 +18,12 @@ public:
 
     Image() = default;
 
+    // Whether a picture of that size may be decoded.
+    static bool fitsLimits(int width, int height);
+    // The size a picture file's header gives, without decoding it; false when the file cannot be
+    // read or is not a picture the decoder knows.
+    static bool readSize(const std::string& fullPath, int& width, int& height);
+
     // False (logged) when the file is missing, cannot be decoded or is larger than the limits.
     bool initWithImageFile(const std::string& fullPath);
     bool initWithImageData(const uint8_t* data, std::size_t size);

@@ -27,6 +27,10 @@ struct FontDefinition {
 class TextRasterizer {
 public:
     static constexpr const char* DEFAULT_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    // A text's picture is cut at this size a side, and at most this many characters are laid
+    // out: a text megabytes long would otherwise ask for a picture millions of pixels wide.
+    static constexpr int MAX_SIDE = 8192;
+    static constexpr std::size_t MAX_GLYPHS = 64 * 1024;
 
     struct Bitmap {
         int width = 0;
@@ -40,7 +44,8 @@ public:
     static void destroyInstance();
 
     // UTF-8 text; lines break at "\n" and, with a width, between words (or inside a word longer
-    // than the width). False only when no font can be loaded at all.
+    // than the width). What lies beyond MAX_SIDE (or MAX_GLYPHS) is left out, logged. False only
+    // when no font can be loaded at all.
     bool render(const std::string& text, const FontDefinition& font, Bitmap& out);
 
 private:

@@ -21,6 +21,10 @@ public:
     Texture2D() = default;
     ~Texture2D() override;
 
+    // Textures larger than the context's maximum size are refused (logged): the driver would
+    // fail or stall on them. Without a current context the size is checked at upload; a texture
+    // refused then draws nothing.
+
     // From a decoded image: RGBA8888 (premultiplied) or converted to the format given.
     bool initWithImage(Image* image);
     bool initWithImage(Image* image, PixelFormat format);
@@ -64,6 +68,8 @@ public:
 
 private:
     bool store(const void* data, std::size_t size, PixelFormat format, int pixelsWide, int pixelsHigh);
+    // False (logged) when the current context cannot hold a texture of that size.
+    bool fitsDevice(int pixelsWide, int pixelsHigh) const;
     void upload();
     void releaseName();
     void applyFilter();
@@ -74,6 +80,7 @@ private:
     bool _premultiplied = true;
     bool _antiAlias = true;
     bool _hasContents = false;
+    bool _tooLarge = false;
     std::vector<uint8_t> _pending;
     uint32_t _name = 0;
     uint32_t _contextId = 0;
