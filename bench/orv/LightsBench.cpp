@@ -144,14 +144,15 @@ void Amontillado24LightsCpu(benchmark::State& state) {
     if (!stage::SceneLoader::isReaderRegistered("ORVParallax2Reader"))
         stage::SceneLoader::registerReader("ORVParallax2Reader",
                                            &stage::ClassReader<stage::Node>::getInstance);
-    orvtest::BookHarness book(orvtest::BookOptions{.gl = true});
+    // A small frame of the tablet's shape: the CPU side does not depend on it, the stepping does.
+    orvtest::BookHarness book(orvtest::BookOptions{.gl = true, .frame = stage::Size(384, 512)});
     ORVManager* m = book.manager();
     int chapter = 0;
     for (int i = 0; i < m->model->getNumberOfChapters(); ++i)
         if (m->model->nameOfChapter(i) == "amontillado") chapter = i + 1;
     m->turnToPage(24, chapter, 0);
     book.waitForPage();
-    book.harness().stepSeconds(5);
+    book.harness().stepSeconds(1);
     stage::Director* director = stage::Director::getInstance();
     stage::Scene* scene = director->getRunningScene();
     stage::Renderer* renderer = director->getRenderer();
@@ -187,11 +188,15 @@ void Amontillado24LightsCpu(benchmark::State& state) {
         litSprites.push_back(lit);
     }
     stage::Node* lightPH = findNamed(page, "lightPH");
+    stage::Node* background = findNamed(page, "background");
 
     float depth = 400, ambient = 150;
+    int frame = 0;
     double total = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        // The page's zoom moves "lightPH" (and so the light) every frame.
+        if (background) background->setScale(1.0f - 0.35f * static_cast<float>(frame++ % 480) / 480.0f);
         // The page's own per-frame lighting work.
         depth = depth > 0 ? depth - 20 * DT : 400;
         ambient = ambient > 0 ? ambient - 7.5f * DT : 150;

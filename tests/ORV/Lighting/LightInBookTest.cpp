@@ -27,7 +27,7 @@ double brightness(stage::testing::GLHarness& h, Vec2 at, int side = 40) {
 }
 
 TEST(LightInBook, CoverBackgroundLitLikeTheCoverPage) {
-    orvtest::BookHarness book(orvtest::BookOptions{.gl = true});
+    orvtest::BookHarness book(orvtest::BookOptions{.gl = true, .frame = stage::Size(384, 512)});
     auto* gl = dynamic_cast<stage::testing::GLHarness*>(&book.harness());
     ASSERT_TRUE(gl && gl->hasGL());
     ORVManager* m = book.manager();
