@@ -6,10 +6,10 @@
 #include "Lighting/ORVEffectSprite.h"
 #include "Lighting/ORVMultiLightEffect.h"
 #include "Managers/ORVManager.h"
+#include "Utils/ORVParallax2.h"
 #include "stage/core/Director.h"
 #include "stage/core/Scheduler.h"
 #include "stage/io/FileUtils.h"
-#include "stage/loader/ClassReader.h"
 #include "stage/loader/SceneLoader.h"
 #include "stage/nodes/Scene.h"
 #include "stage/nodes/Sprite.h"
@@ -140,10 +140,10 @@ ORVMultiLightEffect* warmLight(stage::Scene* scene, float depth) {
 // skeletons' holder, following "lightPH" and sinking while the ambient fades every frame; a second
 // one on the final background.
 void Amontillado24LightsCpu(benchmark::State& state) {
-    // Until the parallax container exists, its subtree is built as a plain node.
+    // The page class registers its parallax container's reader once it exists; until then the
+    // benchmark does, so the scene keeps that subtree.
     if (!stage::SceneLoader::isReaderRegistered("ORVParallax2Reader"))
-        stage::SceneLoader::registerReader("ORVParallax2Reader",
-                                           &stage::ClassReader<stage::Node>::getInstance);
+        stage::SceneLoader::registerReader("ORVParallax2Reader", &ORVParallax2Reader::getInstance);
     // A small frame of the tablet's shape: the CPU side does not depend on it, the stepping does.
     orvtest::BookHarness book(orvtest::BookOptions{.gl = true, .frame = stage::Size(384, 512)});
     ORVManager* m = book.manager();
