@@ -4,6 +4,7 @@
 #include "Native/ORVPlugins.h"
 #include "Pages/ORVVideoIntro.h"
 #include "Utils/ORVDevice.h"
+#include "Utils/ORVFileUtils.h"
 #include "Utils/ORVPushNotificationListener.h"
 #include "stage/base/Log.h"
 #include "stage/core/Director.h"
@@ -51,8 +52,7 @@ bool BookApplication::applicationDidFinishLaunching() {
     FileUtils* files = FileUtils::getInstance();
     // A run killed while writing leaves temporary files beside what it wrote (settings, caches,
     // pictures, e-mail drafts); nothing writes yet, so they are all stale.
-    if (const int stale = files->removeStaleTemporaryFilesIn(files->getWritablePath()))
-        log("BookApplication: removed %d unfinished writes of an earlier run", stale);
+    ORVFileUtils::removeUnfinishedWrites();
     files->addSearchPath("res");
     const std::string folder = resolutionFolderForHeight(frame.height);
     const std::string mounted = UserDefault::getInstance()->getStringForKey("MountedPath");

@@ -3,6 +3,7 @@
 #include "stage/base/Log.h"
 #include "stage/core/Director.h"
 #include "stage/core/Scheduler.h"
+#include "stage/io/FileUtils.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -150,6 +151,13 @@ void ORVFileUtils::writeToFileThread(void* jobPointer) {
 
 bool ORVFileUtils::writeToFile(std::string* data, const std::string& path) {
     return writeReplacing(data ? *data : std::string(), path);
+}
+
+int ORVFileUtils::removeUnfinishedWrites() {
+    stage::FileUtils* files = stage::FileUtils::getInstance();
+    const int removed = files->removeStaleTemporaryFilesIn(files->getWritablePath());
+    if (removed) stage::log("ORVFileUtils: removed %d unfinished writes of an earlier run", removed);
+    return removed;
 }
 
 std::string ORVFileUtils::getFileExt(const std::string& path) {

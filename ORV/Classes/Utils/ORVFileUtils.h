@@ -31,6 +31,11 @@ public:
     // The same write done at once; true only when the whole file was written and closed.
     static bool writeToFile(std::string* data, const std::string& path);
 
+    // Removes what writes of a killed run left in the writable folder (their temporary files), for
+    // the start of a run, before anything writes; returns how many. Every writer of the book
+    // names its temporary files as this knows them.
+    static int removeUnfinishedWrites();
+
     // The text after the last "." of the path, "" when there is none.
     static std::string getFileExt(const std::string& path);
     // The text after the last "/", or the whole path when there is none.

@@ -33,6 +33,7 @@ void Scheduler::scheduleUpdate(void* target, int priority, bool paused, Schedule
         if (entry->priority != priority) {
             entry->priority = priority;
             _needsPurge = true; // re-sorted in purge()
+            _unsorted = true;
             if (!_updating) purge();
         }
         return;
@@ -45,8 +46,17 @@ void Scheduler::scheduleUpdate(void* target, int priority, bool paused, Schedule
     entry->fresh = _updating;
     acquireTarget(target, paused);
     _updateByTarget[target] = entry.get();
+    if (!_updating && !_needsPurge) {
+        // The list is in order: the newest entry goes after every one of its priority or lower,
+        // without sorting the whole list again (a page of thousands of nodes schedules each).
+        auto at = std::upper_bound(_updates.begin(), _updates.end(), priority,
+                                   [](int p, const std::unique_ptr<UpdateEntry>& e) { return p < e->priority; });
+        _updates.insert(at, std::move(entry));
+        return;
+    }
     _updates.push_back(std::move(entry));
     _needsPurge = true;
+    _unsorted = true;
     if (!_updating) purge();
 }
 
@@ -194,9 +204,11 @@ void Scheduler::purge() {
         return true;
     };
     _updates.erase(std::remove_if(_updates.begin(), _updates.end(), deadUpdate), _updates.end());
-    std::stable_sort(_updates.begin(), _updates.end(), [](const auto& a, const auto& b) {
-        return a->priority != b->priority ? a->priority < b->priority : a->order < b->order;
-    });
+    if (_unsorted)
+        std::stable_sort(_updates.begin(), _updates.end(), [](const auto& a, const auto& b) {
+            return a->priority != b->priority ? a->priority < b->priority : a->order < b->order;
+        });
+    _unsorted = false;
     auto deadTimer = [this](const std::unique_ptr<Timer>& t) {
         if (!t->removed) return false;
         releaseTarget(t->target);

@@ -116,6 +116,9 @@ private:
     std::vector<std::unique_ptr<Timer>> _timers;
     std::unordered_map<const void*, TargetState> _targets;
     bool _needsPurge = false;
+    // The update list may be out of priority order (an entry added during updates, or a
+    // priority changed); removals keep it in order.
+    bool _unsorted = false;
 
     mutable std::mutex _queueMutex;
     std::vector<std::function<void()>> _mainThreadQueue;
