@@ -84,12 +84,16 @@ Mat4 Mat4::createLookAt(const Vec3& eye, const Vec3& target, const Vec3& up) {
 }
 
 Mat4 Mat4::operator*(const Mat4& o) const {
+    // Column by column, four rows at once; each element sums its four products in the same order
+    // as the plain formula, so results are the same to the bit.
+    typedef float Column __attribute__((vector_size(16)));
+    Column a[4];
+    std::memcpy(a, m, sizeof a);
     Mat4 r;
     for (int col = 0; col < 4; ++col) {
-        for (int row = 0; row < 4; ++row) {
-            r.m[col * 4 + row] = m[0 * 4 + row] * o.m[col * 4 + 0] + m[1 * 4 + row] * o.m[col * 4 + 1] +
-                                 m[2 * 4 + row] * o.m[col * 4 + 2] + m[3 * 4 + row] * o.m[col * 4 + 3];
-        }
+        const float* b = o.m + col * 4;
+        const Column c = a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
+        std::memcpy(r.m + col * 4, &c, sizeof c);
     }
     return r;
 }
@@ -169,15 +173,6 @@ Mat4 Mat4::getTransposed() const {
 void Mat4::translate(float x, float y, float z) { *this *= createTranslation(x, y, z); }
 void Mat4::scale(float x, float y, float z) { *this *= createScale(x, y, z); }
 void Mat4::rotateZ(float angle) { *this *= createRotationZ(angle); }
-
-Vec3 Mat4::transformPoint(const Vec3& p) const {
-    return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
-            m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
-}
-
-Vec2 Mat4::transformPoint(const Vec2& p) const {
-    return {m[0] * p.x + m[4] * p.y + m[12], m[1] * p.x + m[5] * p.y + m[13]};
-}
 
 Vec3 Mat4::transformVector(const Vec3& v) const {
     return {m[0] * v.x + m[4] * v.y + m[8] * v.z, m[1] * v.x + m[5] * v.y + m[9] * v.z,

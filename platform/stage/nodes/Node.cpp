@@ -398,7 +398,8 @@ const Mat4& Node::getNodeToParentTransform() const {
     }
     const float c = _rotationCos, s = _rotationSin;
 
-    Mat4 t;
+    Mat4& t = _transform;
+    t = Mat4::IDENTITY;
     t.m[0] = c * _scaleX;
     t.m[1] = s * _scaleX;
     t.m[4] = -s * _scaleY;
@@ -418,7 +419,6 @@ const Mat4& Node::getNodeToParentTransform() const {
         t.m[12] += t.m[0] * ax + t.m[4] * ay;
         t.m[13] += t.m[1] * ax + t.m[5] * ay;
     }
-    _transform = t;
     _transformDirty = false;
     return _transform;
 }
@@ -826,6 +826,10 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
 }
 
 void Node::visitChildrenAndDraw(Renderer* renderer, uint32_t flags) {
+    if (_children.empty() && _protectedChildren.empty()) {
+        draw(renderer, _modelViewTransform, flags);
+        return;
+    }
     sortProtectedChildren();
     const std::vector<Node*>& kids = getChildrenInDrawOrder();
     std::size_t i = 0, p = 0;

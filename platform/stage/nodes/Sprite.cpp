@@ -222,7 +222,7 @@ void Sprite::updateQuad() {
     }
 }
 
-Color4B Sprite::quadColor() const {
+inline Color4B Sprite::quadColor() const {
     const Color3B& c = getDisplayedColor();
     const uint8_t a = getDisplayedOpacity();
     if (_opacityModifyRGB)

@@ -26,8 +26,8 @@ bool sameMatrix(const Mat4& a, const Mat4& b) {
 } // namespace
 
 Renderer::Renderer() : _spare(std::make_unique<Execution>()) {
-    _queue.vertices.reserve(4096);
-    _queue.indices.reserve(6144);
+    _queue.vertices.resize(4096);
+    _queue.indices.resize(6144);
 }
 
 Renderer::~Renderer() {
@@ -60,17 +60,29 @@ void Renderer::Queue::clear() {
     projections.clear();
     scissors.clear();
     matrices.clear();
-    vertices.clear();
-    indices.clear();
+    vertexCount = 0;
+    indexCount = 0;
 }
 
 void Renderer::clearQueue() {
     _queue.clear();
 }
 
-bool Renderer::isStockSpriteState(const ProgramState* state) const {
-    return state == ProgramCache::getInstance()->getStockState(stock::POSITION_TEXTURE_COLOR_NO_MVP);
+V3F_C4B_T2F* Renderer::Queue::appendVertices(std::size_t n) {
+    // The storage only grows; what lies past the count is not cleared between frames.
+    if (vertexCount + n > vertices.size()) vertices.resize(std::max(vertices.size() * 2, vertexCount + n));
+    V3F_C4B_T2F* at = vertices.data() + vertexCount;
+    vertexCount += static_cast<uint32_t>(n);
+    return at;
 }
+
+uint16_t* Renderer::Queue::appendIndices(std::size_t n) {
+    if (indexCount + n > indices.size()) indices.resize(std::max(indices.size() * 2, indexCount + n));
+    uint16_t* at = indices.data() + indexCount;
+    indexCount += static_cast<uint32_t>(n);
+    return at;
+}
+
 
 Mat4 Renderer::makeProjection(Projection projection, const Size& size) {
     const float w = size.width > 0 ? size.width : 1.0f;
@@ -110,9 +122,9 @@ Renderer::Triangles* Renderer::queueTriangles(std::size_t vertexCount, std::size
     Queue& q = _queue;
     q.entries.push_back({Type::Triangles, static_cast<uint32_t>(q.triangles.size())});
     Triangles& t = q.triangles.emplace_back();
-    t.firstVertex = static_cast<uint32_t>(q.vertices.size());
+    t.firstVertex = q.vertexCount;
     t.vertexCount = static_cast<uint32_t>(vertexCount);
-    t.firstIndex = static_cast<uint32_t>(q.indices.size());
+    t.firstIndex = q.indexCount;
     t.indexCount = static_cast<uint32_t>(indexCount);
     t.texture = texture ? texture->getName() : 0;
     t.programState = state;
@@ -135,8 +147,9 @@ void Renderer::addCommand(const TrianglesCommand& command) {
         t->matrix = static_cast<uint32_t>(_queue.matrices.size());
         _queue.matrices.push_back(command.modelView);
     }
-    _queue.vertices.insert(_queue.vertices.end(), command.vertices, command.vertices + command.vertexCount);
-    _queue.indices.insert(_queue.indices.end(), command.indices, command.indices + command.indexCount);
+    std::memcpy(_queue.appendVertices(command.vertexCount), command.vertices,
+                command.vertexCount * sizeof(V3F_C4B_T2F));
+    std::memcpy(_queue.appendIndices(command.indexCount), command.indices, command.indexCount * sizeof(uint16_t));
 }
 
 void Renderer::addQuad(const V3F_C4B_T2F_Quad& quad, Texture2D* texture, ProgramState* state,
@@ -148,10 +161,8 @@ V3F_C4B_T2F* Renderer::addQuadVertices(Texture2D* texture, ProgramState* state, 
     static const uint16_t QUAD_INDICES[6] = {0, 1, 2, 3, 2, 1};
     if (!isActive() || !state) return nullptr;
     queueTriangles(4, 6, texture, state, blend);
-    const std::size_t first = _queue.vertices.size();
-    _queue.vertices.resize(first + 4);
-    _queue.indices.insert(_queue.indices.end(), QUAD_INDICES, QUAD_INDICES + 6);
-    return _queue.vertices.data() + first;
+    std::memcpy(_queue.appendIndices(6), QUAD_INDICES, sizeof QUAD_INDICES);
+    return _queue.appendVertices(4);
 }
 
 void Renderer::addCustomCommand(std::function<void()> callback) {
@@ -356,9 +367,9 @@ void Renderer::uploadBuffers(Execution& exec) {
     }
     const Queue& q = exec.queue;
     glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
-    fillBuffer(GL_ARRAY_BUFFER, _vertexBufferBytes, q.vertices.size() * sizeof(V3F_C4B_T2F), q.vertices.data());
+    fillBuffer(GL_ARRAY_BUFFER, _vertexBufferBytes, q.vertexCount * sizeof(V3F_C4B_T2F), q.vertices.data());
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
-    fillBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBufferBytes, q.indices.size() * sizeof(uint16_t), q.indices.data());
+    fillBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBufferBytes, q.indexCount * sizeof(uint16_t), q.indices.data());
     if (!exec.units.empty()) {
         glBindBuffer(GL_ARRAY_BUFFER, _unitBuffer);
         fillBuffer(GL_ARRAY_BUFFER, _unitBufferBytes, exec.units.size(), exec.units.data());

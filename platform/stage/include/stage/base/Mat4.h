@@ -40,8 +40,11 @@ struct Mat4 {
     void scale(float x, float y, float z);
     void rotateZ(float angle);
 
-    Vec3 transformPoint(const Vec3& p) const;
-    Vec2 transformPoint(const Vec2& p) const;
+    Vec3 transformPoint(const Vec3& p) const {
+        return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+                m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
+    }
+    Vec2 transformPoint(const Vec2& p) const { return {m[0] * p.x + m[4] * p.y + m[12], m[1] * p.x + m[5] * p.y + m[13]}; }
     Vec3 transformVector(const Vec3& v) const;
     Vec4 transformVector(const Vec4& v) const;
 };

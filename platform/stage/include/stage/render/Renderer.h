@@ -152,8 +152,13 @@ private:
         std::vector<Mat4> projections;
         std::vector<Rect> scissors;
         std::vector<Mat4> matrices;
+        // Storage; the first vertexCount / indexCount entries are this frame's.
         std::vector<V3F_C4B_T2F> vertices;
         std::vector<uint16_t> indices;
+        uint32_t vertexCount = 0;
+        uint32_t indexCount = 0;
+        V3F_C4B_T2F* appendVertices(std::size_t n);
+        uint16_t* appendIndices(std::size_t n);
         void clear();
     };
     struct Batch {
@@ -193,7 +198,6 @@ private:
     void bindTarget(const ExecTarget& target);
     void applyScissor(const ExecTarget& target);
     Rect toTargetPixels(const ExecTarget& target, const Rect& rect) const;
-    bool isStockSpriteState(const ProgramState* state) const;
 
     Queue _queue;
     // An executed queue, kept for its capacity.
