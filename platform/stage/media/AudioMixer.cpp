@@ -15,6 +15,9 @@ namespace {
 constexpr std::uint64_t kGroupBit = 1ull << 63;
 constexpr std::uint32_t kGenerationMask = 0x7fffffffu;
 constexpr int kScratchFrames = 256;
+constexpr int kChannelsMixed = 2;
+// Frames a stream hands over at a time on the direct path.
+constexpr int kStreamBlockFrames = 1024;
 
 struct FadePoint {
     std::uint64_t clock;
@@ -193,9 +196,73 @@ bool fetch(Voice& v, float* frame) {
     return true;
 }
 
+// Adds `count` source frames to `out` with the gain ramp from output frame `first` of the stretch
+// (the same per-frame arithmetic as the resampling path, in a loop the compiler vectorises).
+void addSpan(float* __restrict out, const float* __restrict src, int count, int first, float g0,
+             float gainStep, float panL, float panR) {
+    for (int k = 0; k < count; ++k) {
+        const float g = g0 + gainStep * static_cast<float>(first + k + 1);
+        out[2 * k] += src[2 * k] * g * panL;
+        out[2 * k + 1] += src[2 * k + 1] * g * panR;
+    }
+}
+
+// A source at the output rate: its frames are added as they are, straight from the clip or
+// the stream's block, without interpolating.
+void renderDirect(Voice& v, float* buffer, int n, float g0, float g1) {
+    const float panL = v.pan > 0.0f ? 1.0f - v.pan : 1.0f;
+    const float panR = v.pan < 0.0f ? 1.0f + v.pan : 1.0f;
+    const float gainStep = (g1 - g0) / static_cast<float>(n);
+    int i = 0;
+    for (;;) {
+        // The end is noticed right after the last frame, as the resampling path does.
+        const float* src = nullptr;
+        int avail = 0;
+        if (v.clip) {
+            const std::int64_t total = v.clip->frames();
+            if (v.clipPos >= total) {
+                if (!v.loop || total == 0) {
+                    v.finished = true;
+                    return;
+                }
+                v.clipPos = 0;
+            }
+            if (i == n) return;
+            avail = static_cast<int>(std::min<std::int64_t>(n - i, total - v.clipPos));
+            src = v.clip->data() + v.clipPos * 2;
+            v.clipPos += avail;
+        } else {
+            if (v.scratchPos >= v.scratchLen) {
+                v.scratchPos = 0;
+                v.scratchLen = v.stream->read(v.scratch.data(), kStreamBlockFrames);
+                if (v.scratchLen == 0) {
+                    if (v.stream->drained()) {
+                        v.finished = true;
+                        return;
+                    }
+                    // The decoder fell behind: a frame of silence, then try again.
+                    if (i == n) return;
+                    ++i;
+                    continue;
+                }
+            }
+            if (i == n) return;
+            avail = std::min(n - i, v.scratchLen - v.scratchPos);
+            src = v.scratch.data() + static_cast<std::size_t>(v.scratchPos) * 2;
+            v.scratchPos += avail;
+        }
+        addSpan(buffer + static_cast<std::size_t>(i) * 2, src, avail, i, g0, gainStep, panL, panR);
+        i += avail;
+    }
+}
+
 void renderVoice(Voice& v, float* buffer, int n, std::uint64_t c0) {
     float g0, g1;
     v.ctl.ramp(c0, n, g0, g1);
+    if (v.step == 1.0) {
+        renderDirect(v, buffer, n, g0, g1);
+        return;
+    }
     if (!v.primed) {
         v.primed = true;
         if (!fetch(v, v.cur)) {
@@ -224,7 +291,13 @@ void renderVoice(Voice& v, float* buffer, int n, std::uint64_t c0) {
             }
             v.cur[0] = v.nxt[0];
             v.cur[1] = v.nxt[1];
-            if (!fetch(v, v.nxt)) {
+            // Inline while the block lasts: a call only when it must be refilled.
+            if (v.scratchPos < v.scratchLen) {
+                const float* f = v.scratch.data() + static_cast<std::size_t>(v.scratchPos) * 2;
+                v.nxt[0] = f[0];
+                v.nxt[1] = f[1];
+                ++v.scratchPos;
+            } else if (!fetch(v, v.nxt)) {
                 v.nxt[0] = v.nxt[1] = 0.0f;
                 v.sourceEnded = true;
             }
@@ -233,27 +306,37 @@ void renderVoice(Voice& v, float* buffer, int n, std::uint64_t c0) {
 }
 
 // Adds (or for the master, writes) a group's stretch with its gain ramp, and meters what it hands on.
+// The group's buffer is its own scratch for the stretch, so it is scaled in place; each pass is a
+// plain loop the compiler vectorises.
 void fold(Group& g, float* dst, int n, float g0, float g1, bool assign) {
     const float gainStep = (g1 - g0) / static_cast<float>(n);
-    const float* src = g.buffer.data();
-    float peak = g.peak;
-    double sum = 0.0;
+    float* __restrict src = g.buffer.data();
     for (int i = 0; i < n; ++i) {
         const float gain = g0 + gainStep * static_cast<float>(i + 1);
-        const float l = src[2 * i] * gain;
-        const float r = src[2 * i + 1] * gain;
-        if (assign) {
-            dst[2 * i] = l;
-            dst[2 * i + 1] = r;
-        } else {
-            dst[2 * i] += l;
-            dst[2 * i + 1] += r;
-        }
-        peak = std::max(peak, std::max(std::fabs(l), std::fabs(r)));
-        sum += static_cast<double>(l) * l + static_cast<double>(r) * r;
+        src[2 * i] *= gain;
+        src[2 * i + 1] *= gain;
     }
-    g.peak = peak;
-    g.sumSquares += sum;
+    // A stretch is at most 512 frames: float lanes lose nothing the levels show.
+    const int samples = n * kChannelsMixed;
+    float peak[4] = {g.peak, 0, 0, 0}, sum[4] = {0, 0, 0, 0};
+    int i = 0;
+    for (; i + 4 <= samples; i += 4)
+        for (int k = 0; k < 4; ++k) {
+            peak[k] = std::max(peak[k], std::fabs(src[i + k]));
+            sum[k] += src[i + k] * src[i + k];
+        }
+    for (; i < samples; ++i) {
+        peak[0] = std::max(peak[0], std::fabs(src[i]));
+        sum[0] += src[i] * src[i];
+    }
+    g.peak = std::max(std::max(peak[0], peak[1]), std::max(peak[2], peak[3]));
+    g.sumSquares += static_cast<double>(sum[0]) + sum[1] + sum[2] + sum[3];
+    float* __restrict out = dst;
+    if (assign)
+        std::memcpy(out, src, static_cast<std::size_t>(samples) * sizeof(float));
+    else
+        for (int j = 0; j < samples; ++j)
+            out[j] += src[j];
 }
 
 } // namespace
@@ -489,7 +572,7 @@ AudioMixer::Handle AudioMixer::playVoice(std::shared_ptr<const AudioClip> clip,
     v.frac = 0.0;
     v.primed = false;
     v.sourceEnded = false;
-    v.scratch.resize(static_cast<size_t>(kScratchFrames) * kChannels);
+    v.scratch.resize(static_cast<size_t>(kStreamBlockFrames) * kChannels);
     v.scratchPos = v.scratchLen = 0;
     return encode(slot, v.generation, false);
 }
