@@ -24,6 +24,7 @@
 #include "stage/loader/SceneLoader.h"
 #include "stage/nodes/Scene.h"
 #include "stage/nodes/Sprite.h"
+#include "stage/render/TextureCache.h"
 #include "stage/transitions/TransitionScene.h"
 #include "stage/ui/Button.h"
 
@@ -81,6 +82,58 @@ std::string ORVManager::scenePath(const std::string& pageOrName) const {
     if (!ORVBookModel::isPlainCode(device) || !ORVBookModel::isPlainCode(chapter)) return "";
     return "ORV/escenas/" + device + "/" + chapter + "/" + chapter + "_p" + pageOrName + "_" + device +
            ".csb";
+}
+
+std::string ORVManager::scenePathOf(int chapter, int page) const {
+    if (!model) return "";
+    const std::string& device = model->getDevice();
+    const std::string name = model->nameOfChapter(chapter - 1);
+    if (!ORVBookModel::isPlainCode(device) || !ORVBookModel::isPlainCode(name)) return "";
+    return "ORV/escenas/" + device + "/" + name + "/" + name + "_p" + mstd::to_string(page) + "_" + device +
+           ".csb";
+}
+
+std::string ORVManager::textPathOf(int chapter, int page) const {
+    if (!model) return "";
+    const std::string& device = model->getDevice();
+    const std::string name = model->nameOfChapter(chapter - 1);
+    const std::string& language = model->getLanguage();
+    if (!ORVBookModel::isPlainCode(device) || !ORVBookModel::isPlainCode(name) ||
+        !ORVBookModel::isPlainCode(language))
+        return "";
+    return "Texts/" + device + "/" + name + "/text_" + name + "_" + device + "_p" + mstd::to_string(page) + "_" +
+           language + ".png";
+}
+
+void ORVManager::prefetchNeighbours() {
+    if (!model) return;
+    const int chapter = model->getCurrentChapter();
+    const int page = model->getCurrentPage();
+    std::vector<std::pair<int, int>> pages;
+    if (page < model->countPagesInChapter(chapter - 1))
+        pages.emplace_back(chapter, page + 1);
+    else if (chapter < model->getNumberOfChapters())
+        pages.emplace_back(chapter + 1, 1);
+    if (page > 1)
+        pages.emplace_back(chapter, page - 1);
+    else if (chapter > 1)
+        pages.emplace_back(chapter - 1, model->countPagesInChapter(chapter - 2));
+    prefetchPages(pages);
+}
+
+void ORVManager::prefetchStartupPage() {
+    if (model) prefetchPages({{model->getCurrentChapter(), model->getCurrentPage()}});
+}
+
+void ORVManager::prefetchPages(const std::vector<std::pair<int, int>>& pages) {
+    std::vector<std::string> pictures;
+    for (const auto& [c, p] : pages) {
+        std::vector<std::string> own = SceneLoader::picturesOf(scenePathOf(c, p));
+        pictures.insert(pictures.end(), own.begin(), own.end());
+        const std::string text = textPathOf(c, p);
+        if (!text.empty() && FileUtils::getInstance()->isFileExist(text)) pictures.push_back(text);
+    }
+    TextureCache::getInstance()->prefetchImages(pictures);
 }
 
 std::string ORVManager::pathForSceneOfPage() const {
@@ -142,6 +195,7 @@ Scene* ORVManager::loadSceneNamed(const std::string& path) {
     }
 
     shouldShowPageControls();
+    if (!loadingExtraScene) prefetchNeighbours();
 
     if (!loadingExtraScene && audioManager && model) {
         audioManager->loadAndPlayMusic(model->getCurrentAudio());

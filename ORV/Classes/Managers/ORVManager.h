@@ -7,6 +7,8 @@
 #include "stage/base/Color.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace stage {
 class Node;
@@ -43,6 +45,8 @@ public:
     void shouldShowPageControls();
     void bookInfo();
     void currentPageInfo();
+    // Starts decoding the pictures of the page the book opens on (while the intro plays).
+    void prefetchStartupPage();
 
     void setCanTurnPage(bool can) { canTurnPage = can; }
     void setCanSwipe(bool can);
@@ -88,6 +92,14 @@ private:
     float pageTurnDuration() const;
     // When not even the not-found page can be built at start: a scene with the page controls only.
     void showEmptyScene();
+    // Starts decoding the pictures of the pages before and after the current one, so turning
+    // to them does not wait for their decoding; what the reader moved away from is let go.
+    void prefetchNeighbours();
+    // Chapter and page pairs (1-based); what earlier calls named and these do not is let go.
+    void prefetchPages(const std::vector<std::pair<int, int>>& pages);
+    // The scene file and the text image of a page of any chapter (1-based); "" when unfit.
+    std::string scenePathOf(int chapter, int page) const;
+    std::string textPathOf(int chapter, int page) const;
 
     static ORVManager* m_mySingleton;
 };

@@ -50,6 +50,8 @@ void ORVVideoIntro::onEnter() {
     }
 
     manager = ORVManager::sharedORVManager();
+    // The first page's pictures decode while the video plays.
+    if (manager) manager->prefetchStartupPage();
 
     if (Sprite* black = Sprite::create("Images/blackSolid.jpg")) {
         black->setScale(10000);

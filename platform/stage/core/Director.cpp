@@ -199,6 +199,8 @@ void Director::mainLoop(float dt) {
         _nextDeltaTimeZero = false;
     }
     _deltaTime = dt;
+    // Pictures decoded ahead become textures a few at a time, before anything asks for them.
+    TextureCache::getInstance()->uploadPrefetched();
     if (!_paused)
         _scheduler->update(dt);
     else

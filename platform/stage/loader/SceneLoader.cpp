@@ -13,6 +13,7 @@
 #include "stage/ui/ObjectFactory.h"
 
 #include <algorithm>
+#include <cctype>
 #include <sstream>
 #include <unordered_map>
 #include <vector>
@@ -199,6 +200,43 @@ Timeline* SceneLoader::createTimeline(const std::string& path) {
     auto section = doc->json.FindMember("timeline");
     if (section != doc->json.MemberEnd()) data->read(section->value);
     return Timeline::create(data);
+}
+
+} // namespace stage
+
+namespace stage {
+
+namespace {
+bool isPictureName(const std::string& file) {
+    const auto dot = file.rfind('.');
+    if (dot == std::string::npos) return false;
+    std::string ext = file.substr(dot + 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    return ext == "png" || ext == "jpg" || ext == "jpeg";
+}
+
+void collectPictures(const std::string& path, int depth, std::vector<std::string>& seenFiles,
+                     std::vector<std::string>& pictures) {
+    if (depth > 16 || std::find(seenFiles.begin(), seenFiles.end(), path) != seenFiles.end()) return;
+    seenFiles.push_back(path);
+    auto doc = scenefile::load(path, nullptr);
+    if (!doc) return;
+    scenefile::Report report;
+    scenefile::validate(doc->json, report);
+    if (report.hasFatal()) return;
+    for (const scenefile::FileReference& ref : report.references) {
+        if (ref.sceneFile)
+            collectPictures(ref.file, depth + 1, seenFiles, pictures);
+        else if (isPictureName(ref.file) && std::find(pictures.begin(), pictures.end(), ref.file) == pictures.end())
+            pictures.push_back(ref.file);
+    }
+}
+} // namespace
+
+std::vector<std::string> SceneLoader::picturesOf(const std::string& path) {
+    std::vector<std::string> seen, pictures;
+    if (!path.empty()) collectPictures(path, 0, seen, pictures);
+    return pictures;
 }
 
 } // namespace stage

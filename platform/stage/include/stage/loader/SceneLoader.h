@@ -3,6 +3,7 @@
 // process-wide registry.
 
 #include <string>
+#include <vector>
 
 namespace stage {
 
@@ -34,6 +35,11 @@ public:
     // The timeline of a scene file (autoreleased): empty when the file has none, null with a log
     // line when the file cannot be read or is malformed.
     static Timeline* createTimeline(const std::string& path);
+
+    // The picture files a build of the scene file would load (also those of the scene files it
+    // nests), in file order, each once; particle files are not pictures. Empty, without a log
+    // line, for a file that cannot be read.
+    static std::vector<std::string> picturesOf(const std::string& path);
 };
 
 } // namespace stage

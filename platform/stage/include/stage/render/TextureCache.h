@@ -1,8 +1,10 @@
 #pragma once
 // Textures shared by full path: loaded once, handed out while anyone holds them, purged on request.
 
+#include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace stage {
 
@@ -31,12 +33,29 @@ public:
     // One line per texture: key, size, references; for debugging.
     std::string getCachedTextureInfo() const;
 
+    // Pictures wanted soon (the pages next to the one read): decoded on worker threads, turned
+    // into textures on the main thread by uploadPrefetched(), and held in the cache (purges keep
+    // them) until a later call no longer names them; then they leave the cache unless someone
+    // else holds them. A picture asked for with addImage before it is ready loads as usual.
+    void prefetchImages(const std::vector<std::string>& paths);
+    // Main thread, once a frame (the director calls it): at most `maxUploads` decoded pictures
+    // become textures.
+    void uploadPrefetched(int maxUploads = 2);
+    // Pictures named by the last prefetch that are not textures yet.
+    std::size_t getPrefetchPendingCount() const;
+    // Whether the texture is held because a prefetch named it.
+    bool isPrefetched(const std::string& path) const;
+
 private:
-    TextureCache() = default;
+    struct Prefetch;
+
+    TextureCache();
     ~TextureCache();
     std::string keyFor(const std::string& path) const;
+    void letGo(Texture2D* texture);
 
     std::unordered_map<std::string, Texture2D*> _textures;
+    std::unique_ptr<Prefetch> _prefetch;
 };
 
 } // namespace stage
