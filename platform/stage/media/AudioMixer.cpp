@@ -181,7 +181,7 @@ bool fetch(Voice& v, float* frame) {
             v.clipPos += take;
             v.scratchLen = take;
         } else {
-            v.scratchLen = v.stream->read(v.scratch.data(), kScratchFrames);
+            v.scratchLen = v.stream->read(v.scratch.data(), kStreamBlockFrames);
             if (v.scratchLen == 0) {
                 if (v.stream->drained()) return false;
                 // The decoder fell behind: silence rather than a stall.
@@ -277,32 +277,59 @@ void renderVoice(Voice& v, float* buffer, int n, std::uint64_t c0) {
     const float panL = v.pan > 0.0f ? 1.0f - v.pan : 1.0f;
     const float panR = v.pan < 0.0f ? 1.0f + v.pan : 1.0f;
     const float gainStep = (g1 - g0) / static_cast<float>(n);
-    for (int i = 0; i < n; ++i) {
+    // The voice's state in locals while the stretch lasts: the output buffer cannot alias them.
+    float* __restrict out = buffer;
+    float c0l = v.cur[0], c0r = v.cur[1], n0l = v.nxt[0], n0r = v.nxt[1];
+    double frac = v.frac;
+    const double step = v.step;
+    const float* block = v.scratch.data();
+    int pos = v.scratchPos, len = v.scratchLen;
+    bool ended = v.sourceEnded;
+    int i = 0;
+    for (; i < n; ++i) {
         const float g = g0 + gainStep * static_cast<float>(i + 1);
-        const float t = static_cast<float>(v.frac);
-        buffer[2 * i] += (v.cur[0] + (v.nxt[0] - v.cur[0]) * t) * g * panL;
-        buffer[2 * i + 1] += (v.cur[1] + (v.nxt[1] - v.cur[1]) * t) * g * panR;
-        v.frac += v.step;
-        while (v.frac >= 1.0) {
-            v.frac -= 1.0;
-            if (v.sourceEnded) {
+        const float t = static_cast<float>(frac);
+        out[2 * i] += (c0l + (n0l - c0l) * t) * g * panL;
+        out[2 * i + 1] += (c0r + (n0r - c0r) * t) * g * panR;
+        frac += step;
+        while (frac >= 1.0) {
+            frac -= 1.0;
+            if (ended) {
                 v.finished = true;
-                return;
+                break;
             }
-            v.cur[0] = v.nxt[0];
-            v.cur[1] = v.nxt[1];
-            // Inline while the block lasts: a call only when it must be refilled.
-            if (v.scratchPos < v.scratchLen) {
-                const float* f = v.scratch.data() + static_cast<std::size_t>(v.scratchPos) * 2;
-                v.nxt[0] = f[0];
-                v.nxt[1] = f[1];
-                ++v.scratchPos;
-            } else if (!fetch(v, v.nxt)) {
-                v.nxt[0] = v.nxt[1] = 0.0f;
-                v.sourceEnded = true;
+            c0l = n0l;
+            c0r = n0r;
+            if (pos < len) {
+                n0l = block[pos * 2];
+                n0r = block[pos * 2 + 1];
+                ++pos;
+            } else {
+                // The block is used up: the voice's fetch refills it (or finds the end).
+                v.scratchPos = pos;
+                float next[2];
+                if (fetch(v, next)) {
+                    n0l = next[0];
+                    n0r = next[1];
+                } else {
+                    n0l = n0r = 0.0f;
+                    ended = true;
+                }
+                block = v.scratch.data();
+                pos = v.scratchPos;
+                len = v.scratchLen;
             }
         }
+        if (v.finished) break;
     }
+    v.cur[0] = c0l;
+    v.cur[1] = c0r;
+    v.nxt[0] = n0l;
+    v.nxt[1] = n0r;
+    v.frac = frac;
+    v.scratchPos = pos;
+    v.scratchLen = len;
+    v.sourceEnded = ended;
 }
 
 // Adds (or for the master, writes) a group's stretch with its gain ramp, and meters what it hands on.
