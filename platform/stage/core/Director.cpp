@@ -13,6 +13,7 @@
 #include "stage/render/Renderer.h"
 #include "stage/render/SpriteFrameCache.h"
 #include "stage/render/TextureCache.h"
+#include "stage/nodes/ParticleSystem.h"
 
 #include <algorithm>
 
@@ -62,6 +63,7 @@ void Director::destroyInstance() {
     SpriteFrameCache::destroyInstance();
     TextureCache::destroyInstance();
     ProgramCache::destroyInstance();
+    ParticleSystem::purgeDefinitionCache();
     delete d;
     instance = nullptr;
 }

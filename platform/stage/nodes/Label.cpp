@@ -5,6 +5,7 @@
 #include "stage/render/Renderer.h"
 #include "stage/render/StockPrograms.h"
 #include "stage/render/Texture2D.h"
+#include "stage/render/TextureCache.h"
 
 namespace stage {
 
@@ -89,6 +90,21 @@ void Label::updateContent() {
         setContentSize(_font.dimensions);
         return;
     }
+    // The same text in the same font comes out the same: rendered once while a label shows it.
+    std::string key = _text;
+    key.push_back('\0');
+    key += _font.fontName;
+    const float numbers[3] = {_font.fontSize, _font.dimensions.width, _font.dimensions.height};
+    const int alignment[2] = {static_cast<int>(_font.hAlignment), static_cast<int>(_font.vAlignment)};
+    key.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
+    key.append(reinterpret_cast<const char*>(alignment), sizeof alignment);
+    TextureCache* cache = TextureCache::getInstance();
+    if (Texture2D* rendered = cache->getTextTexture(key, &_lines)) {
+        rendered->retain();
+        _texture = rendered;
+        setContentSize(rendered->getContentSize());
+        return;
+    }
     TextRasterizer::Bitmap bitmap;
     if (!TextRasterizer::getInstance()->render(_text, _font, bitmap) || bitmap.width <= 0 ||
         bitmap.height <= 0) {
@@ -100,6 +116,7 @@ void Label::updateContent() {
     if (texture->initWithData(bitmap.alpha.data(), bitmap.alpha.size(), Texture2D::PixelFormat::A8,
                               bitmap.width, bitmap.height)) {
         _texture = texture;
+        cache->addTextTexture(key, texture, _lines);
     } else {
         texture->release();
     }

@@ -11,6 +11,9 @@
 #include "stage/render/Texture2D.h"
 #include "stage/render/TextureCache.h"
 
+#include <memory>
+#include <unordered_map>
+
 #include "../render/Inflate.h"
 
 #include <algorithm>
@@ -110,6 +113,17 @@ bool ParticleSystem::initWithTotalParticles(int count) {
     return true;
 }
 
+namespace {
+std::unordered_map<std::string, std::shared_ptr<const ValueMap>>& definitions() {
+    static std::unordered_map<std::string, std::shared_ptr<const ValueMap>> cache;
+    return cache;
+}
+} // namespace
+
+void ParticleSystem::purgeDefinitionCache() {
+    definitions().clear();
+}
+
 bool ParticleSystem::initWithFile(const std::string& plistFile) {
     FileUtils* files = FileUtils::getInstance();
     const std::string fullPath = files->fullPathForFilename(plistFile);
@@ -117,13 +131,19 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
         log("ParticleSystem: \"%s\" not found", plistFile.c_str());
         return false;
     }
-    ValueMap dict = files->getValueMapFromFile(fullPath);
-    if (dict.empty()) {
-        log("ParticleSystem: \"%s\" is not a particle definition", plistFile.c_str());
-        return false;
+    std::shared_ptr<const ValueMap>& cached = definitions()[fullPath];
+    if (!cached) {
+        auto dict = std::make_shared<ValueMap>(files->getValueMapFromFile(fullPath));
+        if (dict->empty()) {
+            definitions().erase(fullPath);
+            log("ParticleSystem: \"%s\" is not a particle definition", plistFile.c_str());
+            return false;
+        }
+        cached = std::move(dict);
     }
+    const std::shared_ptr<const ValueMap> dict = cached;
     const auto slash = fullPath.find_last_of('/');
-    return initWithDictionary(dict,
+    return initWithDictionary(*dict,
                               slash == std::string::npos ? std::string() : fullPath.substr(0, slash + 1));
 }
 

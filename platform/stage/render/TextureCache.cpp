@@ -250,12 +250,42 @@ void TextureCache::removeUnusedTextures() {
             ++it;
         }
     }
+    for (auto it = _texts.begin(); it != _texts.end();) {
+        if (it->second.texture->getReferenceCount() == 1) {
+            it->second.texture->release();
+            it = _texts.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void TextureCache::removeAllTextures() {
     for (auto& entry : _textures)
         entry.second->release();
     _textures.clear();
+    for (auto& entry : _texts)
+        entry.second.texture->release();
+    _texts.clear();
+}
+
+Texture2D* TextureCache::getTextTexture(const std::string& key, int* lines) const {
+    auto it = _texts.find(key);
+    if (it == _texts.end()) return nullptr;
+    if (lines) *lines = it->second.lines;
+    return it->second.texture;
+}
+
+void TextureCache::addTextTexture(const std::string& key, Texture2D* texture, int lines) {
+    if (!texture) return;
+    texture->retain();
+    auto it = _texts.find(key);
+    if (it != _texts.end()) {
+        it->second.texture->release();
+        it->second = {texture, lines};
+    } else {
+        _texts.emplace(key, Text{texture, lines});
+    }
 }
 
 void TextureCache::removeTexture(Texture2D* texture) {

@@ -32,6 +32,9 @@ public:
     // Texture names resolve under `folder` first, then through the search paths.
     static ParticleSystem* createWithDictionary(const ValueMap& dictionary, const std::string& folder = "");
     static ParticleSystem* createWithTotalParticles(int count);
+    // Particle files are read once per process: a build of the same page again takes the parsed
+    // definition (a file rewritten under the same path is read again only after this).
+    static void purgeDefinitionCache();
     bool initWithFile(const std::string& plistFile);
     bool initWithDictionary(const ValueMap& dictionary, const std::string& folder);
     bool initWithTotalParticles(int count);

@@ -33,6 +33,12 @@ public:
     // One line per texture: key, size, references; for debugging.
     std::string getCachedTextureInfo() const;
 
+    // Rendered texts by a key of their text and font (labels make it): a page built again while
+    // its texts are shown does not render them again. Purged with the pictures: those no label
+    // holds leave with removeUnusedTextures().
+    Texture2D* getTextTexture(const std::string& key, int* lines = nullptr) const;
+    void addTextTexture(const std::string& key, Texture2D* texture, int lines);
+
     // Pictures wanted soon (the pages next to the one read): decoded on worker threads, turned
     // into textures on the main thread by uploadPrefetched(), and held in the cache (purges keep
     // them) until a later call no longer names them; then they leave the cache unless someone
@@ -55,6 +61,11 @@ private:
     void letGo(Texture2D* texture);
 
     std::unordered_map<std::string, Texture2D*> _textures;
+    struct Text {
+        Texture2D* texture;
+        int lines;
+    };
+    std::unordered_map<std::string, Text> _texts;
     std::unique_ptr<Prefetch> _prefetch;
 };
 
