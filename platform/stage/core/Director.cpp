@@ -8,14 +8,15 @@
 #include "stage/core/EventDispatcher.h"
 #include "stage/core/GLView.h"
 #include "stage/core/Scheduler.h"
+#include "stage/nodes/ParticleSystem.h"
 #include "stage/nodes/Scene.h"
 #include "stage/render/ProgramCache.h"
 #include "stage/render/Renderer.h"
 #include "stage/render/SpriteFrameCache.h"
 #include "stage/render/TextureCache.h"
-#include "stage/nodes/ParticleSystem.h"
 
 #include <algorithm>
+#include <malloc.h>
 
 namespace stage {
 
@@ -126,6 +127,8 @@ void Director::setNextScene() {
     }
     if (_runningScene) _runningScene->release();
     _runningScene = next; // keeps the reference replaceScene took
+    // What the scene that went leaves behind is freed with this frame's pool.
+    _returnFreedMemory = true;
     if (!runningIsTransition) {
         _runningScene->onEnter();
         _runningScene->onEnterTransitionDidFinish();
@@ -212,6 +215,12 @@ void Director::mainLoop(float dt) {
     for (const FrameHook& hook : std::vector<FrameHook>(_frameEndHooks))
         hook.fn();
     AutoreleasePool::current()->clear();
+    if (_returnFreedMemory) {
+        // A scene change frees large buffers (pictures, captures, queues) that the allocator
+        // would otherwise keep for good: hand its free pages back to the system.
+        _returnFreedMemory = false;
+        malloc_trim(0);
+    }
     ++_totalFrames;
 }
 

@@ -106,6 +106,7 @@ private:
     bool _paused = false;
     bool _ending = false;
     bool _nextDeltaTimeZero = false;
+    bool _returnFreedMemory = false;
     float _deltaTime = 0.0f;
     int64_t _lastFrameMicros = -1;
     uint64_t _totalFrames = 0;
