@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
         std::string name;
         peers::Figure ours, peer;
     };
-    std::vector<Row> cpu, frames;
+    std::vector<Row> cpu, frames, merged;
     std::vector<std::string> calls;
     for (int count : {500, 2000, 10000})
         for (int textureCount : {1, 4}) {
@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
             const std::string suffix = "_" + std::to_string(count) + "_" + std::to_string(textureCount);
             const std::string name = std::to_string(count) + " sprites, " + std::to_string(textureCount) +
                                      (textureCount == 1 ? " texture" : " interleaved textures");
-            std::vector<double> build, frameMs;
+            std::vector<double> build, frameMs, mergedMs;
             int frame = 0;
             for (int r = 0; r < repetitions; ++r) {
                 const int n = std::max(4, 200000 / count);
@@ -117,31 +117,44 @@ int main(int argc, char** argv) {
                 }
                 build.push_back(peers::seconds(start) * 1e9 / n / count);
             }
-            for (int r = 0; r < repetitions; ++r) {
-                const int n = 3;
-                const auto start = std::chrono::steady_clock::now();
-                for (int f = 0; f < n; ++f, ++frame) {
-                    renderer->beginFrame();
-                    move(o, frame);
-                    o.scene->visit(renderer, Mat4::IDENTITY, 0);
-                    renderer->render();
-                    glFinish();
+            // As the director draws here, then with textures merged into shared calls.
+            const bool directorMerges = renderer->mergesTextures();
+            uint32_t directorCalls = 0;
+            for (std::vector<double>* times : {&frameMs, &mergedMs}) {
+                renderer->setMergesTextures(times == &frameMs ? directorMerges : true);
+                for (int r = 0; r < repetitions; ++r) {
+                    const int n = 3;
+                    const auto start = std::chrono::steady_clock::now();
+                    for (int f = 0; f < n; ++f, ++frame) {
+                        renderer->beginFrame();
+                        move(o, frame);
+                        o.scene->visit(renderer, Mat4::IDENTITY, 0);
+                        renderer->render();
+                        glFinish();
+                    }
+                    times->push_back(peers::seconds(start) * 1e3 / n);
                 }
-                frameMs.push_back(peers::seconds(start) * 1e3 / n);
+                if (times == &frameMs) directorCalls = renderer->getDrawCallCount();
             }
+            renderer->setMergesTextures(directorMerges);
             cpu.push_back({name, peers::summarise(build), peer["build_ns" + suffix]});
             frames.push_back({name, peers::summarise(frameMs), peer["frame_ms" + suffix]});
-            calls.push_back(name + ": " + std::to_string(renderer->getDrawCallCount()) + " draw calls for " +
-                            std::to_string(renderer->getFrameStats().commands) + " sprites (SFML sf::Sprite: " +
-                            std::to_string(count) + ")");
+            merged.push_back({name, peers::summarise(mergedMs), peer["frame_ms" + suffix]});
+            calls.push_back(name + ": " + std::to_string(directorCalls) + " draw calls as the director draws here (" +
+                            (directorMerges ? "merged" : "not merged: software rasteriser") + "), " +
+                            std::to_string(renderer->getDrawCallCount()) + " merged; SFML sf::Sprite: " +
+                            std::to_string(count));
             o.scene->removeAllChildren();
             harness.step(1);
         }
     peers::header("CPU per sprite: move, visit, commands | SFML: move, sf::VertexArray per texture", "ns");
     for (const Row& r : cpu)
         peers::row(r.name, r.ours, r.peer);
-    peers::header("Whole frame on llvmpipe | SFML: sf::Sprite draws into sf::RenderTexture", "ms");
+    peers::header("Whole frame as the director draws | SFML: sf::Sprite draws into sf::RenderTexture", "ms");
     for (const Row& r : frames)
+        peers::row(r.name, r.ours, r.peer);
+    peers::header("Whole frame, textures merged into shared calls | SFML: the same", "ms");
+    for (const Row& r : merged)
         peers::row(r.name, r.ours, r.peer);
     std::printf("\n");
     for (const std::string& line : calls)

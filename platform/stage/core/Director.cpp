@@ -76,7 +76,7 @@ Director::Director() {
                                [am = _actionManager](float dt) { am->update(dt); });
     _eventDispatcher = new EventDispatcher();
     _renderer = new Renderer();
-    _renderer->setMergesTextures(true);
+    _renderer->setMergesTexturesWhereItPays();
 }
 
 Director::~Director() {

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace stage {
 
@@ -267,6 +268,15 @@ Rect Renderer::toTargetPixels(const ExecTarget& target, const Rect& rect) const 
 }
 
 void Renderer::planBatches(Execution& exec) {
+    if (!_mergeDecided) {
+        const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        const std::string renderer = name ? name : "";
+        const bool software = renderer.find("llvmpipe") != std::string::npos ||
+                              renderer.find("softpipe") != std::string::npos ||
+                              renderer.find("Software") != std::string::npos;
+        _mergesTextures = !software;
+        _mergeDecided = true;
+    }
     Queue& q = exec.queue;
     ProgramState* sprites = ProgramCache::getInstance()->getStockState(stock::POSITION_TEXTURE_COLOR_NO_MVP);
     const bool canMerge = _mergesTextures && ProgramCache::getInstance()->getStockProgram(stock::POSITION_TEXTURE_COLOR_NO_MVP_MULTI);

@@ -62,9 +62,16 @@ public:
     static constexpr int MAX_BATCH_TEXTURES = 8;
 
     // Whether neighbours on the stock sprite program with different textures share a draw call
-    // (off for a renderer of one's own, so each texture change shows as a state change; the
-    // director's renderer has it on).
-    void setMergesTextures(bool merges) { _mergesTextures = merges; }
+    // (off for a renderer of one's own, so each texture change shows as a state change).
+    void setMergesTextures(bool merges) {
+        _mergesTextures = merges;
+        _mergeDecided = true;
+    }
+    // The director's choice: merged on a GPU, where a fragment takes only its own texture's
+    // branch; not on a software rasteriser (llvmpipe), which runs every branch for every
+    // fragment, so a merged call costs more than the calls it saves. Decided at the first frame
+    // drawn under a context.
+    void setMergesTexturesWhereItPays() { _mergeDecided = false; }
     bool mergesTextures() const { return _mergesTextures; }
 
     void addCommand(const TrianglesCommand& command);
@@ -213,6 +220,7 @@ private:
     int64_t _attribBase = -1;
     bool _unitAttribEnabled = false;
     bool _mergesTextures = false;
+    bool _mergeDecided = true;
 
     Color4F _clearColor{0.0f, 0.0f, 0.0f, 1.0f};
     FrameStats _stats;

@@ -1,4 +1,4 @@
-// Draw-call merging in the director's renderer: neighbours on the stock sprite program share a call
+// Draw-call merging (switched on: the director leaves it off on a software rasteriser): neighbours on the stock sprite program share a call
 // across textures and draw exactly what separate calls draw; other program states never merge, and
 // their uniforms are what they hold when the command executes.
 
@@ -80,7 +80,7 @@ TEST_F(BatchingTest, InterleavedTexturesShareOneCallAndDrawInTheirOrder) {
         add(textures[static_cast<size_t>(i % 5)], static_cast<float>(8 + (i * 7) % 80),
             static_cast<float>(8 + (i * 13) % 80), static_cast<float>(i * 11), i % 3 ? 255 : 140);
     Renderer* renderer = harness->renderer();
-    ASSERT_TRUE(renderer->mergesTextures());
+    renderer->setMergesTextures(true);
     const std::vector<uint8_t> merged = frame();
     EXPECT_EQ(renderer->getFrameStats().commands, 60u);
     EXPECT_EQ(renderer->getDrawCallCount(), 1u);
@@ -98,6 +98,7 @@ TEST_F(BatchingTest, MoreTexturesThanUnitsStartAnotherCall) {
         textures.push_back(solid(Color4B(static_cast<uint8_t>(20 * t), 100, 200, 255)));
     for (size_t i = 0; i < textures.size(); ++i)
         add(textures[i], static_cast<float>(10 + 8 * i), 40);
+    harness->renderer()->setMergesTextures(true);
     frame();
     EXPECT_EQ(harness->renderer()->getDrawCallCount(), 2u);
 }
@@ -111,6 +112,7 @@ TEST_F(BatchingTest, NodesWithTheirOwnStateNeverMerge) {
     add(b, 40, 20)->setProgramState(ProgramState::create(program));
     add(a, 60, 20);
     add(b, 80, 20);
+    harness->renderer()->setMergesTextures(true);
     frame();
     EXPECT_EQ(harness->renderer()->getDrawCallCount(), 3u);
 }
