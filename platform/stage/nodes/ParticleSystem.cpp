@@ -114,9 +114,10 @@ bool ParticleSystem::initWithTotalParticles(int count) {
 }
 
 namespace {
+// Never destroyed: engines torn down by static destructors at exit still purge it.
 std::unordered_map<std::string, std::shared_ptr<const ValueMap>>& definitions() {
-    static std::unordered_map<std::string, std::shared_ptr<const ValueMap>> cache;
-    return cache;
+    static auto* cache = new std::unordered_map<std::string, std::shared_ptr<const ValueMap>>();
+    return *cache;
 }
 } // namespace
 
