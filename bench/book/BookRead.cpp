@@ -66,6 +66,7 @@ Read readBook(orvtest::BookHarness& book, bool prefetch) {
         const double ms = timed([&] { m->turnForwardPage(); });
         if (book.position() == before) break;
         read.buildMs.push_back(ms);
+        if (ms > 1000.0 / 60) std::fprintf(stderr, "%s turn to %s: %.1f ms\n", prefetch ? "ahead" : "cold", book.position().c_str(), ms);
         if (ms > heaviest) {
             heaviest = ms;
             read.heaviest = book.position();
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
     coverFirst = timed([&] { director->mainLoop(1.0f / 60); });
     book.waitForPage();
 
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const Read ahead = readBook(book, true);
     const Read cold = readBook(book, false);
 
