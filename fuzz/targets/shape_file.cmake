@@ -1,0 +1,1 @@
+orv_add_fuzz_target(shape_file LIBS orv)
