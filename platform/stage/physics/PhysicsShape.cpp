@@ -6,6 +6,7 @@
 #include <chipmunk/chipmunk.h>
 #include <chipmunk/chipmunk_unsafe.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace stage {
@@ -25,11 +26,39 @@ cpVect toCp(const Vec2& v) {
 
 // A scale below this would collapse the outline (and its mass) to nothing.
 constexpr float MIN_SCALE = 1e-4f;
+
+double cross(const cpVect& o, const cpVect& a, const cpVect& b) {
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+// The convex hull, counter-clockwise, without collinear points (Andrew's monotone chain). The
+// simulation library's own hull reads past the end of its input for some triangles.
+std::vector<cpVect> convexHull(std::vector<cpVect> points) {
+    std::sort(points.begin(), points.end(),
+              [](const cpVect& a, const cpVect& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    if (points.size() < 3) return points;
+    std::vector<cpVect> hull(2 * points.size());
+    std::size_t k = 0;
+    for (const cpVect& p : points) {
+        while (k >= 2 && cross(hull[k - 2], hull[k - 1], p) <= 0.0)
+            --k;
+        hull[k++] = p;
+    }
+    for (std::size_t i = points.size() - 1, lower = k + 1; i-- > 0;) {
+        while (k >= lower && cross(hull[k - 2], hull[k - 1], points[i]) <= 0.0)
+            --k;
+        hull[k++] = points[i];
+    }
+    hull.resize(k - 1); // the last point is the first again
+    return hull;
+}
 } // namespace
 
 bool PhysicsShape::init(Type type, const PhysicsMaterial& material, std::vector<Vec2> points, float radius) {
     if (!std::isfinite(material.density) && material.density != PHYSICS_INFINITY) return false;
-    if (material.density < 0.0f || !std::isfinite(material.restitution) || !std::isfinite(material.friction))
+    // The simulation aborts the program on a negative restitution or friction.
+    if (material.density < 0.0f || !std::isfinite(material.restitution) ||
+        !std::isfinite(material.friction) || material.restitution < 0.0f || material.friction < 0.0f)
         return false;
     _type = type;
     _material = material;
@@ -102,8 +131,8 @@ PhysicsShape* PhysicsShape::createPolygon(const Vec2* points, int count, const P
         input.push_back(toCp(points[i] + offset));
     }
     // The simulation needs a convex, counter-clockwise outline.
-    std::vector<cpVect> hull(input.size());
-    const int n = cpConvexHull(count, input.data(), hull.data(), nullptr, 0.0);
+    const std::vector<cpVect> hull = convexHull(std::move(input));
+    const int n = static_cast<int>(hull.size());
     std::vector<Vec2> outline;
     for (int i = 0; i < n; ++i)
         outline.emplace_back(static_cast<float>(hull[i].x), static_cast<float>(hull[i].y));

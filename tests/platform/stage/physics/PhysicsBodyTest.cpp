@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 using namespace stage;
 using physics_test::PhysicsTestScene;
@@ -49,6 +50,34 @@ TEST(PhysicsBody, ShapesGiveMassAndMomentFromTheirDensity) {
     EXPECT_EQ(walls->getMoment(), PHYSICS_INFINITY);
 }
 
+TEST(PhysicsBody, APolygonTakesItsConvexHullInAnyOrderOfItsPoints) {
+    stage::testing::Harness h;
+    struct Case {
+        const char* what;
+        std::vector<Vec2> points;
+        float area; // 0: refused
+    };
+    const Case cases[] = {
+        {"right triangle, two points on its right edge", {{-40, -40}, {0, -40}, {0, 0}}, 800},
+        {"the same, other order", {{0, 0}, {-40, -40}, {0, -40}}, 800},
+        {"clockwise", {{0, 0}, {0, 30}, {30, 0}}, 450},
+        {"concave arrow", {{0, 0}, {20, 10}, {0, 20}, {5, 10}}, 200},
+        {"a point repeated", {{0, 0}, {10, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, 100},
+        {"points on one line", {{0, 0}, {10, 10}, {5, 5}, {20, 20}}, 0},
+        {"one point three times", {{5, 5}, {5, 5}, {5, 5}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PhysicsShape* shape = PhysicsShape::createPolygon(c.points.data(), static_cast<int>(c.points.size()));
+        if (c.area == 0) {
+            EXPECT_EQ(shape, nullptr);
+            continue;
+        }
+        ASSERT_NE(shape, nullptr);
+        EXPECT_FLOAT_EQ(shape->getArea(), c.area);
+    }
+}
+
 TEST(PhysicsBody, InvalidGeometryAndValuesAreRefused) {
     stage::testing::Harness h;
     const Vec2 line[] = {{0, 0}, {10, 10}, {20, 20}};
@@ -59,6 +88,8 @@ TEST(PhysicsBody, InvalidGeometryAndValuesAreRefused) {
     EXPECT_EQ(PhysicsBody::createPolygon(line, 2), nullptr);
     EXPECT_EQ(PhysicsBody::createPolygon(line, 3), nullptr) << "no area";
     EXPECT_EQ(PhysicsBody::createBox(Size(10, 10), PhysicsMaterial(-1, 0, 0)), nullptr);
+    EXPECT_EQ(PhysicsBody::createCircle(5, PhysicsMaterial(1, -0.5f, 0.5f)), nullptr);
+    EXPECT_EQ(PhysicsBody::createCircle(5, PhysicsMaterial(1, 0.5f, -0.5f)), nullptr);
     EXPECT_EQ(PhysicsBody::create(-1, 1), nullptr);
 
     PhysicsBody* body = PhysicsBody::createBox(Size(10, 10));
