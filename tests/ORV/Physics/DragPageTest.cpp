@@ -165,6 +165,15 @@ TEST_P(DragPage, TwoFingersMakeTwoPinsAndLiftingOneKeepsTheDragAndUnlocksSwiping
     book.harness().touchUp(2, centre + Vec2(20, 200));
 }
 
+TEST_P(DragPage, ACancelledDragEndsLikeALift) {
+    holdAndDrag(Vec2(60, 0), 3);
+    EXPECT_FALSE(canSwipe());
+    book.harness().touchCancel(1, picture());
+    EXPECT_TRUE(canSwipe());
+    EXPECT_EQ(page->draggable->fingerNodes.size(), 0u);
+    EXPECT_TRUE(page->getScene()->getPhysicsWorld()->getAllJoints().empty());
+}
+
 TEST_P(DragPage, TheWallsStopThePicturesCentreAtAboutEachVisibleEdge) {
     const Size v = visible();
     const float margin = 0.08f * v.width;
