@@ -27,6 +27,8 @@ namespace orvtest {
 struct ComponentBookOptions {
     std::string device = "ipad";
     bool gl = false;
+    // A frame that is also the design size (1 pixel a point); empty: the small frame of the device.
+    stage::Size frame{0, 0};
 };
 
 class ComponentBook {
@@ -43,6 +45,11 @@ public:
         } else {
             o.frameSize = stage::Size(192, 256);
             o.designSize = stage::Size(1536, 2048);
+        }
+        if (options.frame.width > 0) {
+            o.frameSize = options.frame;
+            o.designSize = options.frame;
+            o.policy = stage::ResolutionPolicy::SHOW_ALL;
         }
         if (options.gl)
             _harness = std::make_unique<stage::testing::GLHarness>(o);
