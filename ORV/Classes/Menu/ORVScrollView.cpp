@@ -138,7 +138,8 @@ void ORVScrollView::onSizeChanged() {
     _topBoundary = size.height;
     _rightBoundary = size.width;
     const Size inner = _innerContainer->getContentSize();
-    _innerContainer->setContentSize(Size(std::max(inner.width, size.width), std::max(inner.height, size.height)));
+    _innerContainer->setContentSize(
+        Size(std::max(inner.width, size.width), std::max(inner.height, size.height)));
     setInnerContainerPosition(Vec2(0, size.height - _innerContainer->getContentSize().height));
 }
 
@@ -181,7 +182,8 @@ void ORVScrollView::setInnerContainerPosition(const Vec2& position) {
     _innerContainer->setPosition(position);
     _outOfBoundaryAmountDirty = true;
     if (_bounceEnabled)
-        for (MoveDirection edge : {MoveDirection::TOP, MoveDirection::BOTTOM, MoveDirection::LEFT, MoveDirection::RIGHT})
+        for (MoveDirection edge :
+             {MoveDirection::TOP, MoveDirection::BOTTOM, MoveDirection::LEFT, MoveDirection::RIGHT})
             if (isOutOfBoundary(edge)) processScrollEvent(edge, true);
     // Not a legacy event: the target/selector listener does not hear it.
     RefPtr<ORVScrollView> keep(this);
@@ -276,8 +278,8 @@ void ORVScrollView::scrollToBottom(float time, bool attenuated) {
 
 void ORVScrollView::scrollToTop(float time, bool attenuated) {
     const float h = getContentSize().height;
-    startAutoScrollToDestination(Vec2(getInnerContainerPosition().x, h - getInnerContainerSize().height), time,
-                                 attenuated);
+    startAutoScrollToDestination(Vec2(getInnerContainerPosition().x, h - getInnerContainerSize().height),
+                                 time, attenuated);
 }
 
 void ORVScrollView::scrollToLeft(float time, bool attenuated) {
@@ -301,7 +303,8 @@ void ORVScrollView::scrollToTopRight(float time, bool attenuated) {
     if (!scrollsBoth(_direction)) return;
     const Size& view = getContentSize();
     const Size& inner = getInnerContainerSize();
-    startAutoScrollToDestination(Vec2(view.width - inner.width, view.height - inner.height), time, attenuated);
+    startAutoScrollToDestination(Vec2(view.width - inner.width, view.height - inner.height), time,
+                                 attenuated);
 }
 
 void ORVScrollView::scrollToBottomLeft(float time, bool attenuated) {
@@ -323,7 +326,8 @@ void ORVScrollView::scrollToPercentVertical(float percent, float time, bool atte
 
 void ORVScrollView::scrollToPercentHorizontal(float percent, float time, bool attenuated) {
     const float w = getInnerContainerSize().width - getContentSize().width;
-    startAutoScrollToDestination(Vec2(-(percent * w / 100.0f), getInnerContainerPosition().y), time, attenuated);
+    startAutoScrollToDestination(Vec2(-(percent * w / 100.0f), getInnerContainerPosition().y), time,
+                                 attenuated);
 }
 
 void ORVScrollView::scrollToPercentBothDirection(const Vec2& percent, float time, bool attenuated) {
@@ -348,7 +352,8 @@ void ORVScrollView::jumpToLeft() {
 }
 
 void ORVScrollView::jumpToRight() {
-    jumpToDestination(Vec2(getContentSize().width - getInnerContainerSize().width, getInnerContainerPosition().y));
+    jumpToDestination(
+        Vec2(getContentSize().width - getInnerContainerSize().width, getInnerContainerPosition().y));
 }
 
 void ORVScrollView::jumpToTopLeft() {
@@ -451,7 +456,8 @@ void ORVScrollView::processAutoScrolling(float dt) {
     _autoScrollAccumulatedTime += dt / brakingFactor;
     // A scroll without duration arrives in its first frame.
     float progress = 1.0f;
-    if (_autoScrollTotalTime > 0) progress = std::min(1.0f, _autoScrollAccumulatedTime / _autoScrollTotalTime);
+    if (_autoScrollTotalTime > 0)
+        progress = std::min(1.0f, _autoScrollAccumulatedTime / _autoScrollTotalTime);
     if (_autoScrollAttenuate) {
         const float rest = progress - 1.0f;
         progress = rest * rest * rest * rest * rest + 1.0f;

@@ -62,7 +62,7 @@ void TextureBlur::calculateGaussianWeights(int count, float* weights) {
 }
 
 ProgramState* TextureBlur::getBlurShader(const Vec2& pixelSize, const Vec2& direction, int count,
-                                        const float* weights) {
+                                         const float* weights) {
     Program* program = blurProgram();
     ProgramState* state = program ? ProgramState::create(program) : nullptr;
     if (!state) return nullptr;

@@ -30,5 +30,5 @@ public:
     // "radius" (the weight count) and "weights" set; the weights are copied. The program is
     // compiled once and kept. Null when the shader file is missing or does not compile.
     static stage::ProgramState* getBlurShader(const stage::Vec2& pixelSize, const stage::Vec2& direction,
-                                             int count, const float* weights);
+                                              int count, const float* weights);
 };

@@ -7,6 +7,8 @@
 #include "Book/dorado/DoradoPages.h"
 #include "Book/sketchbook/SketchbookPages.h"
 #include "Book/valdemar/ValdemarPages.h"
+#include "Menu/ORVPageView.h"
+#include "Menu/ORVScrollView.h"
 #include "Pages/ORVAdPage.h"
 #include "Pages/ORVDragPage.h"
 #include "Pages/ORVEndOfVolume.h"
@@ -16,9 +18,14 @@
 #include "Pages/ORVSpam.h"
 #include "Pages/ORViPhoneNotFound.h"
 #include "stage/loader/SceneLoader.h"
+#include "stage/ui/ObjectFactory.h"
 
 void ScenesDeclarations::loadInstances() {
     using stage::SceneLoader;
+    // The book's own widgets, by class name for scene files; registering creates nothing.
+    stage::ObjectFactory* widgets = stage::ObjectFactory::getInstance();
+    widgets->registerType("ORVScrollView", [] { return static_cast<stage::Ref*>(ORVScrollView::create()); });
+    widgets->registerType("ORVPageView", [] { return static_cast<stage::Ref*>(ORVPageView::create()); });
     SceneLoader::registerReader("ORVAdPageReader", &ORVAdPageReader::getInstance);
     SceneLoader::registerReader("ORVNotFoundPageReader", &ORVNotFoundPageReader::getInstance);
     SceneLoader::registerReader("ORVEndOfVolumeReader", &ORVEndOfVolumeReader::getInstance);

@@ -1,7 +1,7 @@
 // The two-pass Gaussian blur: its weights, its argument checks and what it draws.
 
-#include "BookHarness.h"
 #include "Menu/TextureBlur.h"
+#include "BookHarness.h"
 #include "stage/nodes/DrawNode.h"
 #include "stage/nodes/RenderTexture.h"
 #include "stage/nodes/Scene.h"
@@ -78,7 +78,8 @@ TEST(TextureBlur, FailedChecksAreLoggedAndGiveNothing) {
     };
     for (const Case& c : cases) {
         h.logs().clear();
-        RenderTexture* blurred = TextureBlur::create(c.texture ? source->getTexture() : nullptr, c.radius, c.step);
+        RenderTexture* blurred =
+            TextureBlur::create(c.texture ? source->getTexture() : nullptr, c.radius, c.step);
         if (c.message) {
             EXPECT_EQ(blurred, nullptr) << c.message;
             EXPECT_TRUE(h.logs().contains(std::string("Assert failed: ") + c.message)) << c.message;
