@@ -17,6 +17,7 @@ enum class PictureStyle {
     Solid,      // one opaque colour, nothing written
     Shadow,     // a translucent dark ellipse
     Shape,      // a shaded rounded shape on transparent: props, figures
+    Disabled,   // a dim grey shape: the look of a control that cannot be used
     Disc,       // a soft round spot: brushes, particles, bulbs
     NormalMap,  // flat normal (128, 128, 255)
 };

@@ -117,6 +117,7 @@ PictureStyle styleFor(const std::string& path, int width, int height, int device
     if (name.find("blacksolid") != std::string::npos || name == "black") return PictureStyle::Solid;
     if (name.find("shadow") != std::string::npos) return PictureStyle::Shadow;
     if (name.find("frame") != std::string::npos) return PictureStyle::Frame;
+    if (name.find("disabled") != std::string::npos) return PictureStyle::Disabled;
     if (name.find("glow") != std::string::npos || name.find("halo") != std::string::npos) {
         solid = {255, 220, 150, 255};
         return PictureStyle::Disc;

@@ -48,6 +48,8 @@ void ORVManager::destroyInstance() {
     if (!m_mySingleton) return;
     ORVManager* manager = m_mySingleton;
     m_mySingleton = nullptr;
+    // The menu points at the manager, its model and the audio manager: it goes with them.
+    ORVMenuScene::destroyInstance();
     ORVCurrentBook::set(nullptr);
     ORVAudioManager::destroyInstance();
     ORVInAppCampaignManager::destroyInstance();

@@ -6,29 +6,23 @@ ORVMenuScene* sharedMenu = nullptr;
 
 ORVMenuScene* ORVMenuScene::sharedORVMenuScene() {
     if (!sharedMenu) {
-        sharedMenu = stage::createRef<ORVMenuScene>();
-        // Moved from scene to scene: the singleton's own reference keeps it alive in between.
-        if (sharedMenu) sharedMenu->retain();
+        // Not autoreleased: the overlay's own reference keeps it alive between scenes.
+        sharedMenu = new ORVMenuScene();
+        sharedMenu->init();
     }
     return sharedMenu;
 }
 
-void ORVMenuScene::showMenu() {}
-
-void ORVMenuScene::setOnHideMenuAnimationEndedEventListener(std::function<void()> listener,
-                                                            const void* owner) {
-    hideMenuAnimationEndedListener = std::move(listener);
-    hideMenuAnimationEndedOwner = owner;
+void ORVMenuScene::destroyInstance() {
+    if (!sharedMenu) return;
+    ORVMenuScene* menu = sharedMenu;
+    sharedMenu = nullptr;
+    menu->removeFromParentAndCleanup(true);
+    menu->release();
 }
 
-void ORVMenuScene::removeOnHideMenuAnimationEndedEventListener(const void* owner) {
-    if (owner && owner != hideMenuAnimationEndedOwner) return;
-    hideMenuAnimationEndedListener = nullptr;
-    hideMenuAnimationEndedOwner = nullptr;
+ORVMenuScene::ORVMenuScene() {
+    setCanTouchLanguageLabel(true);
 }
 
-void ORVMenuScene::runHideMenuAnimationEndedListener() {
-    // A copy: the listener may replace or clear itself while it runs.
-    auto listener = hideMenuAnimationEndedListener;
-    if (listener) listener();
-}
+ORVMenuScene::~ORVMenuScene() = default;

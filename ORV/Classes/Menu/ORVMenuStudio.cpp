@@ -1,0 +1,5 @@
+#include "Menu/ORVMenuStudio.h"
+
+ORVMenuStudio* ORVMenuStudio::create() {
+    return stage::createRef<ORVMenuStudio>();
+}
