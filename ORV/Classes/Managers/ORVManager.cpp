@@ -179,11 +179,7 @@ Scene* ORVManager::loadSceneNamed(const std::string& path) {
     pageControls = ORVPageControls::create();
     if (pageControls) currentScene->addChild(pageControls);
 
-    Node* menu = ORVMenuScene::sharedORVMenuScene();
-    if (menu) {
-        if (menu->getParent()) menu->removeFromParentAndCleanup(true);
-        currentScene->addChild(menu);
-    }
+    addMenuTo(currentScene);
 
     if (firstLoad) {
         firstLoad = false;
@@ -207,6 +203,13 @@ Scene* ORVManager::loadSceneNamed(const std::string& path) {
     return currentScene;
 }
 
+void ORVManager::addMenuTo(Scene* scene) {
+    Node* menu = ORVMenuScene::sharedORVMenuScene();
+    if (!menu) return;
+    if (menu->getParent()) menu->removeFromParentAndCleanup(true);
+    scene->addChild(menu);
+}
+
 void ORVManager::showEmptyScene() {
     // No page enters here, so turning and swiping are allowed at once; the controls then address
     // the manager itself.
@@ -218,6 +221,8 @@ void ORVManager::showEmptyScene() {
         pageControls->setCanSwipe(true);
         empty->addChild(pageControls);
     }
+    // Its menu button opens the menu as on any page: the menu must be in the scene to show.
+    addMenuTo(empty);
     canTurnPage = true;
     Director::getInstance()->replaceScene(empty);
 }

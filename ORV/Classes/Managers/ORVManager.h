@@ -100,6 +100,8 @@ private:
     // The scene file and the text image of a page of any chapter (1-based); "" when unfit.
     std::string scenePathOf(int chapter, int page) const;
     std::string textPathOf(int chapter, int page) const;
+    // Moves the shared menu into the scene, above what it holds so far.
+    void addMenuTo(stage::Scene* scene);
 
     static ORVManager* m_mySingleton;
 };

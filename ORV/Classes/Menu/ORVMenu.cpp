@@ -488,6 +488,11 @@ void ORVMenu::showMenu() {
         return;
     }
     if (!canShowMenu) return;
+    if (!isRunning()) {
+        // Its actions would wait for a scene that never comes: the menu would stay half open.
+        log("ORVMenu: not in the running scene; the menu does not open");
+        return;
+    }
     loadThumbnailsScrollView(PLACEHOLDER);
     canShowMenu = false;
     controlsActive = true;

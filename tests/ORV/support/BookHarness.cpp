@@ -27,7 +27,7 @@ stage::testing::HarnessOptions harnessOptions(const BookOptions& options) {
     stage::testing::HarnessOptions h;
     h.frameSize = options.device == "iphone" ? stage::Size(750, 1334) : stage::Size(1536, 2048);
     if (options.frame.width > 0 && options.frame.height > 0) h.frameSize = options.frame;
-    h.resourceRoot = demoBookPath();
+    h.resourceRoot = options.resourceRoot.empty() ? demoBookPath() : options.resourceRoot;
     return h;
 }
 } // namespace

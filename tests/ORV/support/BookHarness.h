@@ -25,6 +25,8 @@ struct BookOptions {
     bool gl = false;
     // The frame in pixels; empty: the device's own. A smaller frame of the same shape draws faster.
     stage::Size frame{0, 0};
+    // The book's folder; empty: the generated demo book.
+    std::string resourceRoot = "";
 };
 
 class BookHarness {

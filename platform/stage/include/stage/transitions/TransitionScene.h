@@ -104,6 +104,8 @@ class TransitionPageTurn : public TransitionScene {
 public:
     static TransitionPageTurn* create(float duration, Scene* scene, bool backwards);
     ~TransitionPageTurn() override;
+    // Whether the page turns back (towards the reader's left).
+    bool isBackwards() const { return _backwards; }
     void onEnter() override;
     void onExit() override;
 
