@@ -105,10 +105,11 @@ int ORVParentalControl::checkRepeatedNumbers(int index) {
     const std::vector<stage::Button*> buttons = answerButtons();
     const int before = std::min(index, static_cast<int>(buttons.size()));
     int number = 0;
-    // Bounded: with fewer than 100 earlier titles a free number always exists.
+    // Bounded: with fewer than 99 earlier titles a free number always exists. A wrong answer is
+    // never the answer itself, whether the right button comes before or after it.
     for (int attempt = 0; attempt < 10000; ++attempt) {
         number = randomBelow(100);
-        bool repeated = false;
+        bool repeated = number == answer;
         for (int i = 0; i < before && !repeated; ++i)
             repeated = buttons[i]->getTitleText() == mstd::to_string(number);
         if (!repeated) break;

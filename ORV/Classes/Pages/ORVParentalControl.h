@@ -25,7 +25,7 @@ public:
 
     // Draws a new question and gives the buttons their titles.
     void resetQuestion();
-    // A wrong answer for the button at `index`, differing from the titles before it.
+    // A wrong answer for the button at `index`: not the answer, and unlike the titles before it.
     int checkRepeatedNumbers(int index);
     // Watches one answer button.
     void setListener(stage::Node* button);
