@@ -131,7 +131,7 @@ Canvas Artist::standIn(PictureStyle style, int width, int height, const std::str
     case PictureStyle::Disabled: {
         Canvas c(width, height);
         c.fillShadedRoundRect(0, 0, width, height, minSide / 6, Rgba{120, 120, 120, 110});
-        writeLines(c, {label}, height / 2 - height / 5, height / 2 + height / 5, Rgba{200, 200, 200, 140});
+        writeCorner(c, label, Rgba{200, 200, 200, 140});
         return c;
     }
     case PictureStyle::Disc: {
