@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -257,12 +258,142 @@ void playTour(const Device& device) {
 }
 } // namespace
 
+// How many neighbouring pixels of a band of rows differ by more than 24 of 255 in some channel: the
+// sharp edges of a picture, which a blurred one lacks.
+long sharpEdges(const Picture& p, int y0, int y1) {
+    long edges = 0;
+    for (int y = std::max(0, y0); y < std::min(p.height, y1); ++y)
+        for (int x = 1; x < p.width; ++x) {
+            const std::size_t i = (static_cast<std::size_t>(y) * p.width + x) * 4;
+            int most = 0;
+            for (int c = 0; c < 3; ++c)
+                most = std::max(most, std::abs(p.rgba[i + c] - p.rgba[i + c - 4]));
+            edges += most > 24;
+        }
+    return edges;
+}
+
+struct MenuRun {
+    Device device;
+    std::string script; // the menu's part, on cover p2
+    std::string lands;  // chapter and page of the jump
+    std::string language;
+    int holderTop; // design y of the open menu's top edge
+};
+
+// From cover p2 through the menu's controls to another chapter's page; a second start opens there.
+void runMenu(const MenuRun& run) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("orv-menu-" + run.device.name + "-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "shots");
+    const std::string chapter = run.lands.substr(0, run.lands.find(' '));
+    const std::string page = run.lands.substr(run.lands.find(' ') + 1);
+    std::ofstream(dir / "menu.txt") << "page cover 1\nat 0.5 swipe left\npage cover 2\n"
+                                    << run.script << "page " << run.lands << "\nat 0.5 shot landed\n";
+    std::string log;
+    const int status = runBook({"--headless", "--device", run.device.name, "--frame", run.device.frame,
+                                "--writable", (dir / "data").string(), "--screenshot",
+                                (dir / "shots").string(), "--touch-script", (dir / "menu.txt").string()},
+                               log, dir / "first.log");
+    ASSERT_EQ(status, 0) << log;
+    EXPECT_EQ(log.find("ORVMenu: no node"), std::string::npos);
+
+    std::map<std::string, Picture> shots;
+    for (const auto& entry : fs::directory_iterator(dir / "shots")) {
+        Picture picture;
+        ASSERT_TRUE(load(entry.path(), picture)) << entry.path();
+        EXPECT_TRUE(showsSomething(picture)) << entry.path();
+        shots[entry.path().filename().string().substr(5)] = picture;
+    }
+    for (const std::string& name :
+         std::vector<std::string>{"page-cover-p2.png", "menu-open.png", "menu-chapter.png", "menu-thumb.png",
+                                  "page-" + chapter + "-p" + page + ".png", "landed.png"})
+        ASSERT_TRUE(shots.count(name)) << "no shot " << name;
+
+    // Over the page the open menu shows the page blurred: far less contrast than the page itself.
+    const Picture& entry = shots["page-cover-p2.png"];
+    const Picture& open = shots["menu-open.png"];
+    const int above =
+        static_cast<int>((run.device.designH - run.holderTop) * entry.height / run.device.designH);
+    EXPECT_GT(changedShare(entry, open, 0, 0, entry.width, entry.height), 0.2);
+    const long sharp = sharpEdges(entry, 0, above - 2);
+    EXPECT_GT(sharp, 100);
+    EXPECT_LT(sharpEdges(open, 0, above - 2), sharp / 10);
+
+    EXPECT_NE(log.find("\t\t- " + chapter + " " + page + "/"), std::string::npos) << "the jump's page block";
+    EXPECT_NE(log.find("\t\t- Text  " + chapter + "_" + run.device.name + "_p" + page + "_" + run.language),
+              std::string::npos);
+
+    // Stored: a second start opens on that page, in that language.
+    const std::string settings = [&] {
+        std::ifstream in(dir / "data" / "UserDefault.xml");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }();
+    EXPECT_NE(settings.find(run.language), std::string::npos);
+    ASSERT_EQ(runBook({"--headless", "--device", run.device.name, "--frame", run.device.frame, "--writable",
+                       (dir / "data").string(), "--seconds", "6"},
+                      log, dir / "second.log"),
+              0);
+    EXPECT_NE(log.find("\t\t- Text  " + chapter + "_" + run.device.name + "_p" + page + "_" + run.language),
+              std::string::npos);
+    if (!::testing::Test::HasFailure()) fs::remove_all(dir);
+}
+
 TEST(WholeBook, TabletTour) {
     playTour({"ipad", "384x512", 384, 512, 1536, 2048});
 }
 
 TEST(WholeBook, PhoneTour) {
     playTour({"iphone", "320x568", 320, 568, 640, 1136});
+}
+
+TEST(WholeBook, TabletMenuRun) {
+    // The strip is 1536 wide with thumbnails 231.76 apart; the panel is up 1.2 s after the press.
+    runMenu({{"ipad", "384x512", 384, 512, 1536, 2048},
+             "at 1.0 tap 768 60\n"
+             "at 2.3 shot menu-open\n"
+             "at 2.5 tap 1116 860\n" // alone
+             "at 3.0 tap 1116 860\n" // dorado
+             "at 3.5 shot menu-chapter\n"
+             "at 3.8 drag 1300 530 1150 530 1\n" // the strip follows the finger, then glides a little
+             "at 7.5 tap 990 530\n"              // dorado p3, where the strip stopped: about 1232 - 145 - 100
+             "at 9.5 shot menu-thumb\n"
+             "at 9.8 tap 768 530\n", // the chosen one again: the jump
+             "dorado 3",
+             "en",
+             1100});
+}
+
+TEST(WholeBook, PhoneMenuRun) {
+    // Thumbnails 124.8 apart on a 640-wide strip; three drags of 500 points that rest before lifting
+    // bring amontillado p12 to x 193.
+    std::string drags;
+    for (int d = 0; d < 3; ++d) {
+        const double t = 4.0 + d * 1.5;
+        drags += "at " + std::to_string(t) + " down 600 350\n";
+        for (int i = 1; i <= 10; ++i)
+            drags +=
+                "at " + std::to_string(t + i * 0.03) + " move " + std::to_string(600 - 50 * i) + " 350\n";
+        drags += "at " + std::to_string(t + 1.0) + " up 100 350\n";
+    }
+    runMenu({{"iphone", "320x568", 320, 568, 640, 1136},
+             "at 1.0 tap 320 33\n"
+             "at 2.3 shot menu-open\n"
+             "at 2.5 tap 510 560\n" // alone
+             "at 2.9 tap 510 560\n" // dorado
+             "at 3.3 tap 510 560\n" // amontillado
+             "at 3.7 shot menu-chapter\n" +
+                 drags +
+                 "at 9.0 tap 193 350\n" // amontillado p12
+                 "at 11.0 shot menu-thumb\n"
+                 "at 11.3 tap 60 220\n"   // the language label: "es"
+                 "at 11.6 tap 320 350\n", // the chosen one again: the jump, then the reload in "es"
+             "amontillado 12",
+             "es",
+             720});
 }
 
 TEST(WholeBook, APushedLinkIsOfferedAtStartAndOpenedOnlyWhenAccepted) {
