@@ -882,7 +882,8 @@ void ORVMenu::setThumbnailListener(Button* thumbnail, int index) {
 void ORVMenu::selectThumbnailLogic(int index, bool immediate) {
     selectedPage = index + 1;
     selectedThumbnailIndex = index;
-    if (model) model->setCurrentPage(index + 1);
+    // Stored at once; the opening chooses the page already stored, which needs no settings write.
+    if (model && model->getCurrentPage() != index + 1) model->setCurrentPage(index + 1);
     // A chapter without pages, or a page beyond its count, has no thumbnail to centre.
     if (!thumbnailsScrollView || index < 0 ||
         index >= static_cast<int>(thumbnailsScrollView->getChildrenCount()))
