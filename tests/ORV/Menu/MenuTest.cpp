@@ -218,3 +218,29 @@ TEST(ORVMenu, TheEmptyStartUpSceneOpensAndClosesIt) {
     ASSERT_TRUE(book.waitForPage());
     EXPECT_EQ(book.position(), "alone 1");
 }
+
+TEST(ORVMenu, TheHideEndedListenerIsClearedOnlyByWhoeverInstalledIt) {
+    BookHarness book;
+    int mine = 0;
+    const int me = 0, someoneElse = 0;
+    struct Case {
+        const void* clearedBy; // null: cleared without a key; &case: not cleared
+        bool clearFirst;
+        bool runs;
+    };
+    const Case cases[] = {
+        {&someoneElse, true, true}, // another owner's removal leaves it
+        {&me, true, false},         // its owner's removal clears it
+        {nullptr, true, false},     // a removal without a key clears whoever installed it
+        {nullptr, false, true},
+    };
+    for (const Case& c : cases) {
+        mine = 0;
+        menu()->setOnHideMenuAnimationEndedEventListener([&mine] { ++mine; }, &me);
+        if (c.clearFirst) menu()->removeOnHideMenuAnimationEndedEventListener(c.clearedBy);
+        ASSERT_TRUE(openMenu(book));
+        ASSERT_TRUE(closeMenu(book));
+        EXPECT_EQ(mine, c.runs ? 1 : 0);
+    }
+    menu()->removeOnHideMenuAnimationEndedEventListener();
+}

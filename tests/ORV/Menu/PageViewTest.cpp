@@ -1,6 +1,9 @@
 // The book's page view, dragged by real touches on the simulated clock.
 
+#include "BookHarness.h"
 #include "Menu/ORVPageView.h"
+#include "stage/loader/SceneLoader.h"
+#include "stage/ui/ObjectFactory.h"
 #include "stage/nodes/Scene.h"
 #include "stage/testing/Harness.h"
 
@@ -137,4 +140,13 @@ TEST(ORVPageView, AVerticalReleaseSnapsByHalfTheHeight) {
         EXPECT_EQ(p.view->getCurPageIndex(), c.page);
         EXPECT_NEAR(p.page(c.page)->getPositionY(), 0, 0.01f);
     }
+}
+
+TEST(ORVPageView, BothWidgetsAreKnownByNameOnceTheBookHasStarted) {
+    orvtest::BookHarness book;
+    for (const char* name : {"ORVScrollView", "ORVPageView"}) {
+        EXPECT_TRUE(stage::ObjectFactory::getInstance()->hasType(name)) << name;
+        EXPECT_TRUE(stage::SceneLoader::canBuildClass(name)) << name;
+    }
+    EXPECT_NE(dynamic_cast<ORVPageView*>(stage::ObjectFactory::getInstance()->createObject("ORVPageView")), nullptr);
 }
