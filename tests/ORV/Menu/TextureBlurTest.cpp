@@ -6,6 +6,7 @@
 #include "stage/nodes/RenderTexture.h"
 #include "stage/nodes/Scene.h"
 #include "stage/nodes/Sprite.h"
+#include "stage/render/ProgramState.h"
 #include "stage/testing/GLHarness.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,63 @@ TEST(TextureBlur, WithoutItsShaderThereIsNoBlur) {
     RefPtr<RenderTexture> source(RenderTexture::create(32, 32));
     EXPECT_EQ(TextureBlur::create(source->getTexture(), 8, 1), nullptr);
     EXPECT_TRUE(h.logs().contains("TextureBlur: no shader \"TextureBlur.fsh\""));
+}
+
+TEST(TextureBlur, EachPassHasAStateOfItsOwnWithItsUniformsCopied) {
+    stage::testing::GLHarness h(frame(64, 64));
+    float weights[3] = {0.5f, 0.2f, 0.05f};
+    RefPtr<ProgramState> alongX(TextureBlur::getBlurShader(Vec2(0.5f, 0.25f), Vec2(1, 0), 3, weights));
+    weights[1] = 9; // the state keeps its own copy
+    RefPtr<ProgramState> alongY(TextureBlur::getBlurShader(Vec2(0.5f, 0.25f), Vec2(0, 1), 3, weights));
+    ASSERT_TRUE(alongX && alongY);
+    EXPECT_NE(alongX.get(), alongY.get());
+    EXPECT_EQ(alongX->getProgram(), alongY->getProgram()) << "compiled once";
+    std::vector<float> value;
+    ASSERT_TRUE(alongX->getUniformValue("direction", value));
+    EXPECT_EQ(value, (std::vector<float>{1, 0}));
+    ASSERT_TRUE(alongY->getUniformValue("direction", value));
+    EXPECT_EQ(value, (std::vector<float>{0, 1}));
+    ASSERT_TRUE(alongX->getUniformValue("pixelSize", value));
+    EXPECT_EQ(value, (std::vector<float>{0.5f, 0.25f}));
+    EXPECT_EQ(alongX->getUniformInt("radius"), 3) << "the weight count";
+    ASSERT_TRUE(alongX->getUniformValue("weights", value));
+    EXPECT_EQ(value, (std::vector<float>{0.5f, 0.2f, 0.05f}));
+}
+
+namespace {
+// Where a blurred black-to-white edge at x 128 of a 256-wide strip starts and ends rising.
+std::pair<int, int> rampOf(stage::testing::GLHarness& h, Scene* scene, int radius, int step) {
+    scene->removeAllChildren();
+    RefPtr<RenderTexture> edge(twoColours(256, 8, Color4F(0, 0, 0, 1), Color4F(1, 1, 1, 1), false));
+    RenderTexture* blurred = TextureBlur::create(edge->getTexture(), radius, step);
+    if (!blurred) return {0, 0};
+    show(scene, blurred->getTexture());
+    h.step(1);
+    int first = -1, last = -1;
+    for (int x = 0; x < 256; ++x) {
+        const int value = h.pixel(x, 4).r;
+        if (value > 3 && first < 0) first = x;
+        if (value < 252) last = x;
+    }
+    return {first, last};
+}
+} // namespace
+
+TEST(TextureBlur, LargerStepsReachAsFarWithFewerSamples) {
+    stage::testing::GLHarness h(frame(256, 8));
+    if (!h.hasGL()) GTEST_SKIP() << "no EGL display";
+    Scene* scene = Scene::create();
+    h.runScene(scene);
+    // Radius 64 with step 2: 32 weights two texels apart, as wide as radius 64 with step 1, twice
+    // as wide as 32 weights one texel apart.
+    const auto wide = rampOf(h, scene, 64, 1);
+    const auto stepped = rampOf(h, scene, 64, 2);
+    const auto narrow = rampOf(h, scene, 32, 1);
+    const int wideWidth = wide.second - wide.first, steppedWidth = stepped.second - stepped.first;
+    const int narrowWidth = narrow.second - narrow.first;
+    EXPECT_GT(wideWidth, 40);
+    EXPECT_NEAR(steppedWidth, wideWidth, 6);
+    EXPECT_NEAR(narrowWidth * 2, wideWidth, 8);
 }
 
 TEST(TextureBlur, ASharpEdgeBecomesASmoothRampAndRadiusOneCopiesUpright) {
