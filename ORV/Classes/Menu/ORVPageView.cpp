@@ -1,6 +1,7 @@
 #include "Menu/ORVPageView.h"
 
 #include "Managers/ORVManager.h"
+#include "Menu/NodeEdges.h"
 #include "Utils/ORVDevice.h"
 #include "stage/base/Log.h"
 #include "stage/core/Clock.h"
@@ -41,22 +42,6 @@ bool ORVPageView::init() {
 void ORVPageView::onEnter() {
     Layout::onEnter();
     scheduleUpdate();
-}
-
-float ORVPageView::leftEdge(const Node* node) const {
-    return node->getPosition().x - node->getAnchorPoint().x * node->getContentSize().width;
-}
-
-float ORVPageView::rightEdge(const Node* node) const {
-    return leftEdge(node) + node->getContentSize().width;
-}
-
-float ORVPageView::bottomEdge(const Node* node) const {
-    return node->getPosition().y - node->getAnchorPoint().y * node->getContentSize().height;
-}
-
-float ORVPageView::topEdge(const Node* node) const {
-    return bottomEdge(node) + node->getContentSize().height;
 }
 
 // ---- Pages ---------------------------------------------------------------------------------
@@ -202,26 +187,26 @@ bool ORVPageView::scrollPages(const Vec2& offset) {
     const float margin = _overscrollMargin;
     switch (_touchMoveDirection) {
     case LEFT:
-        if (rightEdge(_rightBoundaryChild) + offset.x + margin <= _rightBoundary) {
-            movePages(Vec2(_rightBoundary - rightEdge(_rightBoundaryChild) - margin, 0));
+        if (nodeedges::right(_rightBoundaryChild) + offset.x + margin <= _rightBoundary) {
+            movePages(Vec2(_rightBoundary - nodeedges::right(_rightBoundaryChild) - margin, 0));
             return false;
         }
         break;
     case RIGHT:
-        if (leftEdge(_leftBoundaryChild) + offset.x - margin >= _leftBoundary) {
-            movePages(Vec2(_leftBoundary - leftEdge(_leftBoundaryChild) + margin, 0));
+        if (nodeedges::left(_leftBoundaryChild) + offset.x - margin >= _leftBoundary) {
+            movePages(Vec2(_leftBoundary - nodeedges::left(_leftBoundaryChild) + margin, 0));
             return false;
         }
         break;
     case UP:
-        if (bottomEdge(_rightBoundaryChild) + offset.y >= _leftBoundary) {
-            movePages(Vec2(0, _leftBoundary - bottomEdge(_rightBoundaryChild)));
+        if (nodeedges::bottom(_rightBoundaryChild) + offset.y >= _leftBoundary) {
+            movePages(Vec2(0, _leftBoundary - nodeedges::bottom(_rightBoundaryChild)));
             return false;
         }
         break;
     case DOWN:
-        if (topEdge(_leftBoundaryChild) + offset.y <= _rightBoundary) {
-            movePages(Vec2(0, _rightBoundary - topEdge(_leftBoundaryChild)));
+        if (nodeedges::top(_leftBoundaryChild) + offset.y <= _rightBoundary) {
+            movePages(Vec2(0, _rightBoundary - nodeedges::top(_leftBoundaryChild)));
             return false;
         }
         break;
@@ -265,8 +250,8 @@ void ORVPageView::update(float dt) {
         scrollPages(Vec2(0, _moveStep * sign));
     } else if (_leftBoundaryChild && _rightBoundaryChild) {
         const float margin = _overscrollMargin;
-        const float a = _rightBoundary - rightEdge(_rightBoundaryChild) - margin;
-        const float b = _leftBoundary - leftEdge(_leftBoundaryChild) + margin;
+        const float a = _rightBoundary - nodeedges::right(_rightBoundaryChild) - margin;
+        const float b = _leftBoundary - nodeedges::left(_leftBoundaryChild) + margin;
         if (a > -margin) {
             // The last page's right edge is inside the view: slow down, then turn back.
             _braking = true;

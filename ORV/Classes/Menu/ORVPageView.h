@@ -99,11 +99,6 @@ protected:
     void copySpecialProperties(stage::Widget* model) override;
     void copyClonedWidgetChildren(stage::Widget* model) override;
 
-    float leftEdge(const stage::Node* node) const;
-    float rightEdge(const stage::Node* node) const;
-    float bottomEdge(const stage::Node* node) const;
-    float topEdge(const stage::Node* node) const;
-
     double _flingStartX = 0;
     float _lastMoveX = 0;
     int64_t _flingStartTime = 0;

@@ -1,5 +1,6 @@
 #include "Menu/ORVScrollView.h"
 
+#include "Menu/NodeEdges.h"
 #include "stage/base/Log.h"
 #include "stage/core/Clock.h"
 #include "stage/core/Device.h"
@@ -143,14 +144,6 @@ void ORVScrollView::onSizeChanged() {
     setInnerContainerPosition(Vec2(0, size.height - _innerContainer->getContentSize().height));
 }
 
-float ORVScrollView::leftEdge(const Node* node) const {
-    return node->getPosition().x - node->getAnchorPoint().x * node->getContentSize().width;
-}
-
-float ORVScrollView::bottomEdge(const Node* node) const {
-    return node->getPosition().y - node->getAnchorPoint().y * node->getContentSize().height;
-}
-
 // ---- Inner container -----------------------------------------------------------------------
 
 void ORVScrollView::setInnerContainerSize(const Size& size) {
@@ -168,8 +161,9 @@ void ORVScrollView::setInnerContainerSize(const Size& size) {
     _innerContainer->setContentSize(Size(width, height));
     Vec2 p = _innerContainer->getPosition();
     const Vec2& anchor = _innerContainer->getAnchorPoint();
-    if (leftEdge(_innerContainer) - view.width / 2 != 0) p.x = anchor.x * width;
-    if (bottomEdge(_innerContainer) + height != view.height) p.y = view.height - (1.0f - anchor.y) * height;
+    if (nodeedges::left(_innerContainer) - view.width / 2 != 0) p.x = anchor.x * width;
+    if (nodeedges::bottom(_innerContainer) + height != view.height)
+        p.y = view.height - (1.0f - anchor.y) * height;
     setInnerContainerPosition(p);
 }
 
@@ -205,8 +199,8 @@ Vec2 ORVScrollView::getHowMuchOutOfBoundary(const Vec2& addition) {
     const bool zero = isZero(addition);
     if (zero && !_outOfBoundaryAmountDirty) return _outOfBoundaryAmount;
     const float halfWidth = getContentSize().width / 2;
-    const float left = leftEdge(_innerContainer);
-    const float bottom = bottomEdge(_innerContainer);
+    const float left = nodeedges::left(_innerContainer);
+    const float bottom = nodeedges::bottom(_innerContainer);
     const Size& inner = _innerContainer->getContentSize();
     Vec2 result;
     const float l = left - halfWidth + addition.x;
@@ -492,8 +486,8 @@ void ORVScrollView::scrollChildren(const Vec2& delta) {
 
     const float halfWidth = getContentSize().width / 2;
     const Size& inner = getInnerContainerSize();
-    const float left = leftEdge(_innerContainer);
-    const float bottom = bottomEdge(_innerContainer);
+    const float left = nodeedges::left(_innerContainer);
+    const float bottom = nodeedges::bottom(_innerContainer);
     bool toBottom = false, toTop = false, toLeft = false, toRight = false;
     if (move.y > 0 && bottom + move.y >= _bottomBoundary)
         toBottom = true;

@@ -174,9 +174,6 @@ protected:
     void processScrollingEvent();
     void dispatchEvent(ORVScrollviewEventType legacyType, EventType type);
 
-    float leftEdge(const stage::Node* node) const;
-    float bottomEdge(const stage::Node* node) const;
-
     stage::Layout* _innerContainer = nullptr;
     Direction _direction = Direction::HORIZONTAL;
     float _dragMultiplier = 1.0f;
