@@ -121,6 +121,8 @@ void ORVMenu::initVariables() {
     if (pageHolder) {
         holderDisplacement = Vec2(0, pageHolder->getContentSize().height);
         pageHolderPosition = pageHolder->getPosition();
+        // Below the screen while the menu is closed: not drawn at all then.
+        pageHolder->setVisible(false);
     }
     loadLabelStringsData();
 }
@@ -493,6 +495,7 @@ void ORVMenu::showMenu() {
         log("ORVMenu: not in the running scene; the menu does not open");
         return;
     }
+    pageHolder->setVisible(true);
     loadThumbnailsScrollView(PLACEHOLDER);
     canShowMenu = false;
     controlsActive = true;
@@ -609,6 +612,7 @@ void ORVMenu::hideMenuAnimationStart() {
 }
 
 void ORVMenu::hideMenuAnimationEnded() {
+    if (pageHolder) pageHolder->setVisible(false);
     if (thumbnailsScrollView) thumbnailsScrollView->removeFromParentAndCleanup(true);
     thumbnailsScrollView = nullptr;
     if (selectedThumbnailBackgroundSprite)
