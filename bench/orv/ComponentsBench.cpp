@@ -48,16 +48,21 @@ double cpuFrame(stage::Renderer* renderer) {
     return ms;
 }
 
-// Updates and the walk, then the execution on the driver alone.
-double glFrame(stage::Renderer* renderer) {
-    renderer->beginFrame();
-    stage::Director::getInstance()->getScheduler()->update(DT);
-    runningScene()->visit(renderer, stage::Mat4::IDENTITY, 0);
+// The execution on the driver alone of what is queued.
+double execute(stage::Renderer* renderer) {
     glFinish();
     const auto start = std::chrono::steady_clock::now();
     renderer->render();
     glFinish();
     return msSince(start);
+}
+
+// Updates and the walk, then their execution.
+double glFrame(stage::Renderer* renderer) {
+    renderer->beginFrame();
+    stage::Director::getInstance()->getScheduler()->update(DT);
+    runningScene()->visit(renderer, stage::Mat4::IDENTITY, 0);
+    return execute(renderer);
 }
 
 // The tablet book opened on a page at full size, its draw queue empty.
@@ -137,11 +142,7 @@ void ScratchPassGlExecution(benchmark::State& state) {
     for (auto _ : state) {
         finger.move();
         if (scratch) scratch->update(DT);
-        glFinish();
-        const auto start = std::chrono::steady_clock::now();
-        renderer->render();
-        glFinish();
-        const double ms = msSince(start);
+        const double ms = execute(renderer);
         total += ms;
         state.SetIterationTime(ms / 1000.0);
     }
@@ -251,11 +252,7 @@ void PaintingMoveGlExecution(benchmark::State& state) {
         renderer->beginFrame();
         p.move();
         runningScene()->visit(renderer, stage::Mat4::IDENTITY, 0);
-        glFinish();
-        const auto start = std::chrono::steady_clock::now();
-        renderer->render();
-        glFinish();
-        const double ms = msSince(start);
+        const double ms = execute(renderer);
         total += ms;
         state.SetIterationTime(ms / 1000.0);
     }

@@ -122,6 +122,33 @@ TEST_F(Masks, ASecondEnterKeepsTheContentAndAMissingStencilShowsNothing) {
     expectPixel(Vec2(64, 64), BLACK);
 }
 
+TEST(MaskWithoutBackdrop, TheClippingNodeGoesStraightIntoTheContainer) {
+    // Only the fixtures: no "Images/blackSolid.jpg".
+    stage::testing::HarnessOptions o;
+    o.frameSize = Size(128, 128);
+    stage::testing::GLHarness h(o);
+    ASSERT_TRUE(h.hasGL());
+    orvtest::installComponentFixtures(h);
+    orvtest::registerFixtureReaders();
+    SceneLoader::registerReader("ORVMaskReader", &ORVMaskReader::getInstance);
+    Scene* scene = Scene::create();
+    h.runScene(scene);
+    Node* root = SceneLoader::createNode("scenes/mask_abc.csb");
+    ASSERT_NE(root, nullptr);
+    auto* mask = root->getChildByName<ORVMask>("maskContainer");
+    mask->setPosition(8, 16);
+    scene->addChild(root);
+    h.step(1);
+    ASSERT_NE(mask->clippingNode, nullptr);
+    EXPECT_EQ(mask->clippingNode->getParent(), mask);
+    EXPECT_EQ(mask->clippingNode->getPosition(), Vec2());
+    EXPECT_EQ(h.logs().count("no Images/blackSolid.jpg"), 1u);
+    const Color4B inside = h.pixelAt(Vec2(8 + 40, 16 + 64)), outside = h.pixelAt(Vec2(8 + 20, 16 + 45));
+    EXPECT_GT(inside.r, 240);
+    EXPECT_LT(inside.g, 10);
+    EXPECT_EQ(outside.r, 0);
+}
+
 TEST_F(Masks, MovedViewsEnterTwiceKeepTheirSkeletonsAndLoseTheirUpdate) {
     ORVMask* mask = load("mask_views.csb");
     h.step(1);
