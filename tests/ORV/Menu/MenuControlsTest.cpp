@@ -14,10 +14,6 @@
 #include "stage/transitions/TransitionScene.h"
 #include "stage/ui/Text.h"
 
-#include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
-
 #include <set>
 
 using namespace stage;
@@ -32,22 +28,6 @@ int stored(const char* key) {
     return UserDefault::getInstance()->getIntegerForKey(key, -1);
 }
 
-// The menu scene of the tablet without the music highlight: the row shows its state by colours.
-std::string colourOnlyMenu() {
-    const std::string path = demoBookPath() + "/ORV/ui/menu/menu_ipad.csb";
-    rapidjson::Document doc;
-    doc.Parse(readFile(path).c_str());
-    rapidjson::Value& holder = doc["root"]["children"][0]["children"];
-    for (auto it = holder.Begin(); it != holder.End(); ++it)
-        if (std::string((*it)["name"].GetString()) == "selectedMenuItemSprite") {
-            holder.Erase(it);
-            break;
-        }
-    rapidjson::StringBuffer out;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(out);
-    doc.Accept(writer);
-    return out.GetString();
-}
 } // namespace
 
 TEST(ORVMenuControls, TheArrowsStopAtTheEndsOfTheBook) {
@@ -163,8 +143,8 @@ TEST(ORVMenuControls, TheMusicSwitchStoresTheChoiceAndShowsIt) {
         SCOPED_TRACE(c.device + (c.musicAtOpening ? " on" : " off") + (c.colourOnly ? " colours" : ""));
         std::unique_ptr<BookCopy> copy;
         if (c.colourOnly)
-            copy = std::make_unique<BookCopy>(
-                std::map<std::string, std::string>{{"ORV/ui/menu/menu_ipad.csb", colourOnlyMenu()}});
+            copy = std::make_unique<BookCopy>(std::map<std::string, std::string>{
+                {"ORV/ui/menu/menu_ipad.csb", menuWithout("ipad", {"selectedMenuItemSprite"})}});
         BookHarness book(BookOptions{.device = c.device, .resourceRoot = copy ? copy->path() : ""});
         ORVAudioManager* audio = book.manager()->audioManager;
         book.harness().stepSeconds(1.2);

@@ -12,10 +12,15 @@
 #include "stage/ui/Button.h"
 
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -76,6 +81,26 @@ inline stage::Button* thumbnail(int page) {
     for (stage::Node* child : strip->getChildren()[static_cast<std::size_t>(page - 1)]->getChildren())
         if (auto* button = dynamic_cast<stage::Button*>(child)) return button;
     return nullptr;
+}
+
+// The device's menu scene file with the named nodes taken out (from the panel or the root).
+inline std::string menuWithout(const std::string& device, const std::set<std::string>& names) {
+    std::ifstream in(demoBookPath() + "/ORV/ui/menu/menu_" + device + ".csb");
+    std::stringstream text;
+    text << in.rdbuf();
+    rapidjson::Document doc;
+    doc.Parse(text.str().c_str());
+    auto prune = [&names](rapidjson::Value& children) {
+        for (auto it = children.Begin(); it != children.End();)
+            it = names.count((*it)["name"].GetString()) ? children.Erase(it) : it + 1;
+    };
+    rapidjson::Value& root = doc["root"]["children"];
+    if (!names.count("pageHolder")) prune(root[0]["children"]);
+    prune(root);
+    rapidjson::StringBuffer out;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(out);
+    doc.Accept(writer);
+    return out.GetString();
 }
 
 // The demo book seen through another folder: every file is the book's own (linked), except the ones

@@ -1,14 +1,16 @@
 // The book's page view, dragged by real touches on the simulated clock.
 
 #include "BookHarness.h"
+#include "Managers/ORVManager.h"
 #include "Menu/ORVPageView.h"
 #include "stage/loader/SceneLoader.h"
-#include "stage/ui/ObjectFactory.h"
 #include "stage/nodes/Scene.h"
 #include "stage/testing/Harness.h"
+#include "stage/ui/ObjectFactory.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 using namespace stage;
@@ -71,6 +73,7 @@ TEST(ORVPageView, OverscrollIsThreeHundredPointsOnATabletAndHalfThatOnAPhone) {
     for (const Case c : {Case{Size(1536, 2048), 300}, Case{Size(640, 1136), 150}}) {
         SCOPED_TRACE(c.margin);
         Pages p(c.frame, 3);
+        EXPECT_EQ(ORVManager::existingInstance(), nullptr) << "the device kind came without a page manager";
         EXPECT_EQ(p.view->getCurPageIndex(), 0);
         // Rightwards from the first page, far beyond its left end.
         p.harness->touchDown(1, Vec2(10, 200));
@@ -104,6 +107,22 @@ TEST(ORVPageView, AFlickGlidesWithItsSpeedAndAReleaseWithoutMovementDoesNot) {
     p.harness->touchUp(1, Vec2(250, 200));
     p.harness->step(1);
     EXPECT_FALSE(p.view->autoScrolling());
+
+    // A release in the millisecond the fling started: no glide (nor a speed without end).
+    p.harness->touchDown(1, Vec2(250, 200));
+    p.harness->step(1);
+    p.harness->touchMove(1, Vec2(200, 200));
+    p.harness->touchUp(1, Vec2(200, 200));
+    EXPECT_FALSE(p.view->autoScrolling());
+    EXPECT_TRUE(std::isfinite(p.view->speed()));
+}
+
+TEST(ORVPageView, AThresholdOfNothingIsReportedAndKept) {
+    Pages p(Size(1536, 2048), 2);
+    p.view->setCustomScrollThreshold(0);
+    EXPECT_TRUE(p.harness->logs().contains("Assert failed: Invalid threshold!"));
+    EXPECT_TRUE(p.view->isUsingCustomScrollThreshold());
+    EXPECT_EQ(p.view->getCustomScrollThreshold(), 0);
 }
 
 TEST(ORVPageView, ScrollToPageEndsExactlyOnItsPageWithOneTurning) {
@@ -148,5 +167,6 @@ TEST(ORVPageView, BothWidgetsAreKnownByNameOnceTheBookHasStarted) {
         EXPECT_TRUE(stage::ObjectFactory::getInstance()->hasType(name)) << name;
         EXPECT_TRUE(stage::SceneLoader::canBuildClass(name)) << name;
     }
-    EXPECT_NE(dynamic_cast<ORVPageView*>(stage::ObjectFactory::getInstance()->createObject("ORVPageView")), nullptr);
+    EXPECT_NE(dynamic_cast<ORVPageView*>(stage::ObjectFactory::getInstance()->createObject("ORVPageView")),
+              nullptr);
 }
