@@ -1,3 +1,3 @@
 if(TARGET orv-testing)
-    orv_add_fuzz_target(scene_file LIBS orv-testing RUNS 500)
+    orv_add_fuzz_target(scene_file LIBS orv-testing)
 endif()

@@ -4,13 +4,21 @@
 #include "FuzzSupport.h"
 #include "Managers/ORVManager.h"
 #include "stage/core/Director.h"
+#include "stage/io/FileUtils.h"
 #include "stage/nodes/Scene.h"
 
 #include <memory>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::unique_ptr<orvtest::BookHarness> book = [] {
-        auto opened = std::make_unique<orvtest::BookHarness>();
+        // The committed book: every scene file and text file, no pictures, so inputs are not
+        // spent decoding pictures that are no parser's business here.
+        orvtest::BookOptions options;
+        options.open = false;
+        auto opened = std::make_unique<orvtest::BookHarness>(options);
+        stage::FileUtils::getInstance()->setDefaultResourceRootPath(orvfuzz::sourceDir() + "book");
+        opened->launch();
+        opened->waitForPage();
         return opened;
     }();
     const std::string path = orvfuzz::writeInput("page/scene.csb", data, size);

@@ -170,6 +170,8 @@ void stopChannel(Channel* channel);
 void pruneChannels(SystemData& system);
 
 // Studio helpers (the caller holds the lock).
+// Banks are small documents; a larger one is refused before it is parsed.
+constexpr std::size_t MAX_BANK_BYTES = 16u * 1024u * 1024u;
 // Reads a bank document; false with a message on any error.
 bool parseBank(const std::string& text, const std::string& bankFolder,
                std::vector<std::shared_ptr<const EventDef>>& events, std::string& error);

@@ -170,8 +170,13 @@ bool parseMusic(const Value& music, EventDef& def, const std::string& bankFolder
 
 bool parseBank(const std::string& text, const std::string& bankFolder,
                std::vector<std::shared_ptr<const EventDef>>& events, std::string& error) {
+    if (text.size() > MAX_BANK_BYTES) {
+        error = "larger than " + std::to_string(MAX_BANK_BYTES) + " bytes";
+        return false;
+    }
     rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
+    // Iterative: a document nested deeply cannot exhaust the stack.
+    doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
     if (doc.HasParseError()) {
         error = std::string(rapidjson::GetParseError_En(doc.GetParseError())) + " at offset " +
                 std::to_string(doc.GetErrorOffset());

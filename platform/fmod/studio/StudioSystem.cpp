@@ -107,6 +107,11 @@ FMOD_RESULT System::loadBankFile(const char* filename, FMOD_STUDIO_LOAD_BANK_FLA
     made->studio = this;
     made->path = path;
     std::string error;
+    const std::int64_t size = stage::FileUtils::getInstance()->getFileSize(path);
+    if (size < 0 || static_cast<std::uint64_t>(size) > MAX_BANK_BYTES) {
+        report(FMOD_DEBUG_LEVEL_ERROR, "bad bank %s: larger than %zu bytes", path.c_str(), MAX_BANK_BYTES);
+        return FMOD_ERR_FILE_BAD;
+    }
     if (!parseBank(stage::FileUtils::getInstance()->getStringFromFile(path), folderOf(path), made->events,
                    error)) {
         report(FMOD_DEBUG_LEVEL_ERROR, "bad bank %s: %s", path.c_str(), error.c_str());

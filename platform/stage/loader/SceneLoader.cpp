@@ -156,7 +156,10 @@ Node* buildFile(const std::string& path) {
     building.pop_back();
     build.nestedRoot = outermost ? nullptr : node;
     // What was made is autoreleased and goes with the pool.
-    if (outermost && build.tooLarge) return nullptr;
+    if (outermost && build.tooLarge) {
+        log("SceneLoader: \"%s\": offset 0: not built, it passes the limits of one build", path.c_str());
+        return nullptr;
+    }
     return node;
 }
 
