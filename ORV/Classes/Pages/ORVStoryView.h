@@ -14,6 +14,7 @@
 #include "stage/base/Ref.h"
 #include "stage/core/EventDispatcher.h"
 #include "stage/core/EventListener.h"
+#include "stage/loader/ClassReader.h"
 #include "stage/loader/NodeCustomProperty.h"
 #include "stage/loader/Timeline.h"
 
