@@ -52,13 +52,16 @@ void ORVDraw::onEnter() {
         canvas->setPosition(static_cast<float>(w) / 2, static_cast<float>(h) / 2);
         addChild(canvas);
     }
-    ORVMenuScene::sharedORVMenuScene()->setOnHideMenuAnimationEndedEventListener(
-        [this] { removeAllParticles(); }, this);
+    ORVMenuScene* menu = ORVMenuScene::sharedORVMenuScene();
+    menu->setOnHideMenuAnimationEndedEventListener([this] { removeAllParticles(); }, this);
+    _menu = menu;
 }
 
 void ORVDraw::onExit() {
-    // Only while it is still ours: the next page's painting may have set its own already.
-    ORVMenuScene::sharedORVMenuScene()->removeOnHideMenuAnimationEndedEventListener(this);
+    // Only while it is still ours: the next page's painting may have set its own already. The menu
+    // it was given to may be gone (the book torn down); no new one is made for this.
+    if (ORVMenuScene* menu = _menu.get()) menu->removeOnHideMenuAnimationEndedEventListener(this);
+    _menu.reset();
     Node::onExit();
 }
 

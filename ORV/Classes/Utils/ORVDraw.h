@@ -18,6 +18,7 @@
 namespace FMOD {
 class Channel;
 }
+class ORVMenuScene;
 namespace stage {
 class Event;
 class ParticleSystem;
@@ -93,6 +94,9 @@ public:
 
 private:
     void drawDab(stage::Sprite* dab, const stage::Vec2& at);
+
+    // The menu that holds this component's hide-ended listener.
+    stage::WeakPtr<ORVMenuScene> _menu;
 };
 
 using ORVDrawReader = stage::ClassReader<ORVDraw>;

@@ -1,8 +1,10 @@
 // Finger painting on a fixture scene: the dabs where a finger lands and along its moves, erasing,
 // several fingers at once, the particles each finger carries and the painting sound.
 
+#include "../Menu/MenuFixture.h"
 #include "ComponentBook.h"
 #include "ComponentFixture.h"
+#include "Pages/ORVTextPage.h"
 #include "Utils/ORVDraw.h"
 #include "fmod/Channel.h"
 #include "stage/base/Random.h"
@@ -232,6 +234,66 @@ TEST_F(Draw, ThePaintingSoundSwellsWhileStrokesAreDrawnAndFadesAfter) {
     EXPECT_EQ(draw->paintVolume, 0);
     draw->paintChannel->getVolume(&volume);
     EXPECT_EQ(volume, 0);
+}
+
+} // namespace
+
+namespace {
+
+// A painting component with particles, added to the page on screen as a scene file would hold it.
+ORVDraw* paintOn(stage::Node* page) {
+    ORVDraw* draw = ORVDraw::create();
+    draw->particleFile = "Particles/draw_trail.plist";
+    page->addChild(draw);
+    return draw;
+}
+
+bool hasSystem(const ORVDraw* draw, const ParticleSystem* system) {
+    for (Node* child : draw->getChildren())
+        if (child == system) return true;
+    return false;
+}
+
+TEST(DrawInTheBook, TheMenusHidingTakesOnlyTheSystemsOfFingersStillDown) {
+    orvtest::BookHarness book;
+    ASSERT_TRUE(book.waitForPage());
+    orvtest::installComponentFixtures(book.harness());
+    ORVDraw* draw = paintOn(book.page());
+    book.harness().touchDown(1, Vec2(700, 1200));
+    ParticleSystem* lifted = draw->touchParticles.begin()->second;
+    book.harness().touchDown(2, Vec2(900, 1200));
+    book.harness().touchUp(1, Vec2(700, 1200));
+    ASSERT_EQ(draw->touchParticles.size(), 1u);
+    ParticleSystem* held = draw->touchParticles.begin()->second;
+
+    ASSERT_TRUE(orvtest::openMenu(book));
+    ASSERT_TRUE(orvtest::closeMenu(book));
+    EXPECT_FALSE(hasSystem(draw, held));
+    EXPECT_TRUE(hasSystem(draw, lifted));
+    book.harness().stepSeconds(2.5);
+    EXPECT_FALSE(hasSystem(draw, lifted));
+    book.harness().touchUp(2, Vec2(900, 1200));
+}
+
+TEST(DrawInTheBook, TheNextPagesPaintingKeepsItsListenerWhenThePreviousLeaves) {
+    orvtest::BookHarness book;
+    ASSERT_TRUE(book.waitForPage());
+    orvtest::installComponentFixtures(book.harness());
+    paintOn(book.page());
+    book.manager()->turnForwardPage();
+    book.step(1);
+    // The next page has entered; the one it replaces leaves when the turn ends.
+    ORVDraw* next = paintOn(book.page());
+    ASSERT_TRUE(book.waitForPage());
+    EXPECT_EQ(book.position(), "cover 2");
+    book.harness().touchDown(3, Vec2(800, 1100));
+    ASSERT_EQ(next->touchParticles.size(), 1u);
+    ParticleSystem* held = next->touchParticles.begin()->second;
+    ASSERT_TRUE(orvtest::openMenu(book));
+    ASSERT_TRUE(orvtest::closeMenu(book));
+    EXPECT_FALSE(hasSystem(next, held));
+    EXPECT_TRUE(next->touchParticles.empty());
+    book.harness().touchUp(3, Vec2(800, 1100));
 }
 
 } // namespace
