@@ -266,6 +266,8 @@ FMOD::Sound* ORVAudioManager::loadFX(const std::string& name, bool loop, const s
     if (sound) {
         sound->setMode(loop ? FMOD_LOOP_NORMAL : FMOD_LOOP_OFF);
         loadedSounds.insert(sound);
+        soundNames[sound] = name;
+        loadedFXNames.push_back(name);
     }
     fxSystem->update();
     return sound;
@@ -274,7 +276,11 @@ FMOD::Sound* ORVAudioManager::loadFX(const std::string& name, bool loop, const s
 FMOD::Channel* ORVAudioManager::playFX(FMOD::Sound* sound, int group) {
     if (!fxSystem) return nullptr;
     if (group == 0) {
-        if (!ambientChannel) fxSystem->playSound(sound, nullptr, false, &ambientChannel);
+        if (!ambientChannel) {
+            fxSystem->playSound(sound, nullptr, false, &ambientChannel);
+            auto name = soundNames.find(sound);
+            if (ambientChannel && name != soundNames.end()) playedFXNames.push_back(name->second);
+        }
         fxSystem->update();
         return ambientChannel;
     }
@@ -282,7 +288,11 @@ FMOD::Channel* ORVAudioManager::playFX(FMOD::Sound* sound, int group) {
     fxSystem->update();
     FMOD::Channel* channel = nullptr;
     fxSystem->playSound(sound, nullptr, false, &channel);
-    if (channel) channel->setChannelGroup(group == 1 ? generalGroup : secondGroup);
+    if (channel) {
+        channel->setChannelGroup(group == 1 ? generalGroup : secondGroup);
+        auto name = soundNames.find(sound);
+        if (name != soundNames.end()) playedFXNames.push_back(name->second);
+    }
     return channel;
 }
 
@@ -369,6 +379,7 @@ void ORVAudioManager::stopGeneralFX() {
         if (sound && released.insert(sound).second) {
             sound->release();
             loadedSounds.erase(sound);
+            soundNames.erase(sound);
         }
     }
     generalGroup->stop();
@@ -376,6 +387,9 @@ void ORVAudioManager::stopGeneralFX() {
     for (FMOD::Sound* sound : loadedSounds)
         sound->release();
     loadedSounds.clear();
+    soundNames.clear();
+    loadedFXNames.clear();
+    playedFXNames.clear();
     fxSystem->update();
 }
 

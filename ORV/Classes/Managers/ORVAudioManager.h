@@ -5,8 +5,10 @@
 #include "fmod/FmodStudio.h"
 
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace stage {
 class SimpleAudio;
@@ -93,6 +95,10 @@ public:
     std::string turnPageForwardPath;
     std::string turnPageBackPath;
     float parameterValue = 0.0f;
+    // The effects loaded and played since the effects were last stopped, by name: what a page
+    // did with its sounds, for the tests and the log.
+    std::vector<std::string> loadedFXNames;
+    std::vector<std::string> playedFXNames;
 
 private:
     explicit ORVAudioManager(bool muted);
@@ -104,5 +110,6 @@ private:
     void* memoryPool = nullptr;
     // Sounds created and not yet released: released when the effects stop, played or not.
     std::set<FMOD::Sound*> loadedSounds;
+    std::map<FMOD::Sound*, std::string> soundNames;
     uint64_t lastUpdatedFrame = ~0ull;
 };
