@@ -65,6 +65,9 @@ bool SceneCheck::readClassList(const std::string& path) {
 
 void SceneCheck::addClassesRegisteredIn(const std::string& sourceFolder) {
     static const std::regex registration(R"(registerReader\s*\(\s*"([A-Za-z_][A-Za-z0-9_]*)Reader")");
+    // A reader list registers "<Class>Reader" for each class it names.
+    static const std::regex list(R"(Readers::add\s*<([A-Za-z0-9_,\s]*)>)");
+    static const std::regex name(R"([A-Za-z_][A-Za-z0-9_]*)");
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(sourceFolder, ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
@@ -76,6 +79,11 @@ void SceneCheck::addClassesRegisteredIn(const std::string& sourceFolder) {
         const std::string source = text.str();
         for (std::sregex_iterator m(source.begin(), source.end(), registration), end; m != end; ++m)
             addKnownClass((*m)[1].str());
+        for (std::sregex_iterator m(source.begin(), source.end(), list), end; m != end; ++m) {
+            const std::string names = (*m)[1].str();
+            for (std::sregex_iterator n(names.begin(), names.end(), name); n != end; ++n)
+                addKnownClass(n->str());
+        }
     }
 }
 

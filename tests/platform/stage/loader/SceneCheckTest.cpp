@@ -39,12 +39,19 @@ TEST_F(SceneFileCheck, SourcesThatRegisterAReaderMakeItsClassKnown) {
     const std::string sources = harness->writablePath() + "src";
     ASSERT_TRUE(FileUtils::getInstance()->createDirectory(sources));
     ASSERT_TRUE(FileUtils::getInstance()->writeStringToFile(
-        "void f() { stage::SceneLoader::registerReader(\"View_knownReader\", &R::getInstance); }\n",
+        "void f() { stage::SceneLoader::registerReader(\"View_knownReader\", &R::getInstance); }\n"
+        "void g() { ORVReaders::add<View_listed,\n ORVOther>(); }\n",
         sources + "/Page.cpp"));
     SceneCheck check;
     check.addClassesRegisteredIn(sources);
     check.addResourceRoot(folder());
     EXPECT_TRUE(check.checkFile(folder() + "/clean.csb").empty());
+    const std::string listed = sources + "/listed.csb";
+    ASSERT_TRUE(FileUtils::getInstance()->writeStringToFile(
+        R"({"version": 1, "root": {"class": "View_listed", "name": "page",
+            "children": [{"class": "ORVOther", "name": "other"}]}})",
+        listed));
+    EXPECT_TRUE(check.checkFile(listed).empty());
     SceneCheck bare;
     ASSERT_EQ(bare.checkFile(folder() + "/clean.csb").size(), 1u);
 }

@@ -29,7 +29,7 @@ public:
     // a comment. False when the file cannot be read.
     bool readClassList(const std::string& path);
     // Adds every class whose reader C++ sources under the folder register
-    // (registerReader("<Class>Reader", ...)).
+    // (registerReader("<Class>Reader", ...), or a reader list Readers::add<Class, ...>()).
     void addClassesRegisteredIn(const std::string& sourceFolder);
 
     // Checks only that the engine's own classes can be built: any other class counts as the
