@@ -542,11 +542,14 @@ void BookPlan::planAtlas(const std::string& file) {
                           std::to_string(r.w) + "," + std::to_string(r.h) + (r.rotate ? "r" : "");
             const int w = pageW, h = pageH;
             const auto rs = regions;
-            addJob(path, recipe, [w, h, rs](const std::string& full, Artist& artist, std::string&) {
+            const std::string pageName = page;
+            addJob(path, recipe, [w, h, rs, pageName](const std::string& full, Artist& artist, std::string&) {
                 Canvas page(w, h);
                 for (const Region& r : rs) {
                     const int rw = r.rotate ? r.h : r.w, rh = r.rotate ? r.w : r.h;
-                    const Canvas part = artist.standIn(PictureStyle::Shape, rw, rh, r.name, fnv1a(r.name));
+                    // Seeded by page and region, so the skeletons of a page tell apart at a glance.
+                    const Canvas part =
+                        artist.standIn(PictureStyle::Shape, rw, rh, r.name, fnv1a(pageName + "/" + r.name));
                     for (int y = 0; y < rh; ++y)
                         for (int x = 0; x < rw; ++x) {
                             const Rgba p = part.pixel(x, y);

@@ -107,7 +107,7 @@ TEST(Intro, AnErrorEventStartsTheBookOnceAndOtherEventsDoNot) {
     // A completion reported after the error does not start the book a second time.
     video->videoEventCallback(video->player, VideoPlayer::EventType::COMPLETED);
     ASSERT_TRUE(book.waitForPage(3));
-    book.harness().stepSeconds(40); // past the time-out
+    book.harness().stepSeconds(12); // past the time-out, before the cover's hint turns the page
     EXPECT_EQ(book.logs().count("destruido app campaign manager"), 1u);
     EXPECT_EQ(book.position(), "cover 1");
 }
