@@ -1,0 +1,163 @@
+// The pages of the cover, alone, dorado, credits and sketchbook story classes on both devices:
+// building a page's scene (the scene file through the page manager, then entering it up to the
+// end of the page's onEnter: skeletons, particle pre-warms, lights) and one frame's CPU work on
+// it (updates, the walk and the building of the draw commands, not their GL execution).
+
+#include "BookHarness.h"
+#include "Managers/ORVManager.h"
+#include "Utils/ORVParallax2.h"
+#include "stage/core/Director.h"
+#include "stage/core/GLView.h"
+#include "stage/core/Scheduler.h"
+#include "stage/nodes/ParallaxNode.h"
+#include "stage/nodes/Scene.h"
+#include "stage/render/Renderer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+namespace {
+constexpr double FRAME_MS = 1000.0 / 60.0;
+constexpr float DT = 1.0f / 60.0f;
+
+struct Page {
+    const char* chapter;
+    int page;
+};
+const Page PAGES[] = {{"cover", 1},   {"cover", 2},   {"alone", 1},      {"alone", 2},
+                      {"alone", 3},   {"alone", 4},   {"alone", 5},      {"dorado", 1},
+                      {"dorado", 2},  {"dorado", 3},  {"dorado", 4},     {"dorado", 5},
+                      {"credits", 1}, {"credits", 2}, {"sketchbook", 1}, {"sketchbook", 14}};
+const char* const DEVICES[] = {"ipad", "iphone"};
+
+double msSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// One book per device for the whole run: opening it takes longer than everything measured.
+orvtest::BookHarness& bookOn(const std::string& device) {
+    static std::unique_ptr<orvtest::BookHarness> book;
+    static std::string open;
+    if (!book || open != device) {
+        book.reset();
+        ORVManager::destroyInstance();
+        book = std::make_unique<orvtest::BookHarness>(orvtest::BookOptions{.device = device, .gl = true});
+        open = device;
+    }
+    return *book;
+}
+
+void moveTo(ORVManager* m, const Page& p) {
+    for (int i = 0; i < m->model->getNumberOfChapters(); ++i)
+        if (m->model->nameOfChapter(i) == p.chapter) {
+            m->model->setCurrentChapter(i + 1);
+            m->model->setCurrentPage(p.page);
+        }
+}
+
+std::string name(const std::string& device, const Page& p) {
+    return device + " " + p.chapter + " p" + std::to_string(p.page);
+}
+
+void SceneBuild(benchmark::State& state) {
+    const std::string device = DEVICES[state.range(0)];
+    const Page& p = PAGES[state.range(1)];
+    orvtest::BookHarness& book = bookOn(device);
+    ORVManager* m = book.manager();
+    moveTo(m, p);
+    const std::string path = m->pathForSceneOfPage();
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        stage::Scene* scene = m->loadSceneNamed(path);
+        scene->onEnter();
+        total += msSince(start);
+        scene->onExit();
+        scene->cleanup();
+        book.step(1); // the frame's autorelease pool takes the scene
+    }
+    const double ms = state.iterations() ? total / static_cast<double>(state.iterations()) : 0;
+    state.counters["build_ms"] = ms;
+    state.counters["share_of_frame"] = ms / FRAME_MS;
+    state.SetLabel(name(device, p));
+}
+
+// Shows the page for real and settles it.
+stage::Scene* showPage(orvtest::BookHarness& book, const Page& p) {
+    ORVManager* m = book.manager();
+    moveTo(m, p);
+    stage::Scene* scene = m->loadSceneNamed(m->pathForSceneOfPage());
+    book.harness().runScene(scene);
+    book.harness().stepSeconds(1);
+    return stage::Director::getInstance()->getRunningScene();
+}
+
+double cpuFrame(stage::Scene* scene) {
+    stage::Director* director = stage::Director::getInstance();
+    stage::Renderer* renderer = director->getRenderer();
+    const auto start = std::chrono::steady_clock::now();
+    director->getScheduler()->update(DT);
+    scene->visit(renderer, stage::Mat4::IDENTITY, 0);
+    const double ms = msSince(start);
+    renderer->discard();
+    return ms;
+}
+
+void FrameCpu(benchmark::State& state) {
+    const std::string device = DEVICES[state.range(0)];
+    const Page& p = PAGES[state.range(1)];
+    orvtest::BookHarness& book = bookOn(device);
+    stage::Scene* scene = showPage(book, p);
+    double total = 0;
+    for (auto _ : state)
+        total += cpuFrame(scene);
+    const double ms = state.iterations() ? total / static_cast<double>(state.iterations()) : 0;
+    state.counters["frame_ms"] = ms;
+    state.counters["share_of_frame"] = ms / FRAME_MS;
+    state.SetLabel(name(device, p));
+}
+
+// dorado p5 while the raven flies and a finger drags the parallax layers to and fro.
+void FrameCpuDoradoP5InFlight(benchmark::State& state) {
+    const std::string device = DEVICES[state.range(0)];
+    orvtest::BookHarness& book = bookOn(device);
+    stage::Scene* scene = showPage(book, {"dorado", 5});
+    stage::GLView* view = stage::Director::getInstance()->getOpenGLView();
+    const bool ipad = device == "ipad";
+    const stage::Vec2 raven = ipad ? stage::Vec2(1200, 1300) : stage::Vec2(500, 721);
+    const stage::Vec2 finger = ipad ? stage::Vec2(400, 800) : stage::Vec2(170, 400);
+    double total = 0;
+    long frame = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // A flight every 4 s; the finger sweeps 300 points and back every second.
+        if (frame % 240 == 0) {
+            view->injectTouchBegin(2, raven);
+            view->injectTouchEnd(2, raven);
+        }
+        if (frame % 60 == 0) view->injectTouchBegin(1, finger);
+        const float phase = static_cast<float>(frame % 60) / 60;
+        view->injectTouchMove(1, finger + stage::Vec2(300 * (phase < 0.5f ? phase * 2 : 2 - phase * 2), 0));
+        if (frame % 60 == 59) view->injectTouchEnd(1, finger);
+        ++frame;
+        state.ResumeTiming();
+        total += cpuFrame(scene);
+    }
+    const double ms = state.iterations() ? total / static_cast<double>(state.iterations()) : 0;
+    state.counters["frame_ms"] = ms;
+    state.counters["share_of_frame"] = ms / FRAME_MS;
+    state.SetLabel(device + " dorado p5 in flight, dragged");
+}
+
+void everyPage(benchmark::internal::Benchmark* b) {
+    for (int d = 0; d < 2; ++d)
+        for (int p = 0; p < static_cast<int>(std::size(PAGES)); ++p)
+            b->Args({d, p});
+}
+} // namespace
+
+BENCHMARK(SceneBuild)->Apply(everyPage)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(FrameCpu)->Apply(everyPage)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+BENCHMARK(FrameCpuDoradoP5InFlight)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(480);
