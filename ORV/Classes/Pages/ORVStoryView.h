@@ -51,6 +51,15 @@ protected:
     static skeleton::SkeletonAnimation* loadSpine(const std::string& name) {
         return ORVSpine::loadSpineNamed(name, 1, "", "");
     }
+    // `spine` made, looping `idle` on track 0 and added to the view; null (nothing added) when the
+    // skeleton is missing.
+    skeleton::SkeletonAnimation* showLooping(const std::string& name, const std::string& idle) {
+        spine = loadSpine(name);
+        if (!spine) return nullptr;
+        spine->setAnimation(0, idle, true);
+        addChild(spine);
+        return spine;
+    }
     const std::string& customProperty() const { return stage::NodeCustomProperty::getCustomProperty(this); }
 
     // The view touch rule: the touch, in the view's space, inside the skeleton's box.
@@ -61,6 +70,12 @@ protected:
     bool takeTap(bool hit) {
         if (!hit || !canAnimate) return false;
         canAnimate = false;
+        return true;
+    }
+
+    // The no-effect form: a hit on the skeleton makes the view busy, and nothing else happens.
+    bool tapWithoutEffect(const stage::Touch* touch) {
+        takeTap(touchInSpine(touch));
         return true;
     }
 

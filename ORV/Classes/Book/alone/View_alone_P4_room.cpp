@@ -8,12 +8,9 @@
 
 void View_alone_P4_room::onEnter() {
     Node::onEnter();
-    spine = loadSpine("spine_alone_p4_tormenta");
-    if (spine) {
-        spine->setAnimation(0, "reposo", true);
+    if (showLooping("spine_alone_p4_tormenta", "reposo")) {
         spine->setMix("reposo", "susto", 0.3f);
         spine->setMix("susto", "reposo", 0.3f);
-        addChild(spine);
     }
     // The thunders of the valdemar chapter.
     if (fxList.empty())

@@ -6,14 +6,10 @@ void View_alone_P5_cape::onEnter() {
         figure->setAnimation(0, "reposo", true);
         addChild(figure);
     }
-    spine = loadSpine("spine_alone_p5_capa");
-    if (spine) {
-        spine->setAnimation(0, "reposo", true);
-        addChild(spine);
-    }
+    // The cape draws over the other figure.
+    showLooping("spine_alone_p5_capa", "reposo");
 }
 
 bool View_alone_P5_cape::onTouchBegan(stage::Touch* touch, stage::Event*) {
-    takeTap(touchInSpine(touch));
-    return true;
+    return tapWithoutEffect(touch);
 }

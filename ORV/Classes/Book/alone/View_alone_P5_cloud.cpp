@@ -2,11 +2,7 @@
 
 void View_alone_P5_cloud::onEnter() {
     Node::onEnter();
-    spine = loadSpine("spine_alone_p5_nube");
-    if (spine) {
-        spine->setAnimation(0, "inicio", true);
-        addChild(spine);
-    }
+    showLooping("spine_alone_p5_nube", "inicio");
     loadSound(fx, "fx_alone_p5_nube");
 }
 

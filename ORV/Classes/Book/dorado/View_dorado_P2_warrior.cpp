@@ -2,11 +2,7 @@
 
 void View_dorado_P2_warrior::onEnter() {
     Node::onEnter();
-    spine = loadSpine("spine_dorado_p2_caballero");
-    if (!spine) return;
-    spine->setAnimation(0, "cabalgando", true);
-    spine->setSkin("dia");
-    addChild(spine);
+    if (showLooping("spine_dorado_p2_caballero", "cabalgando")) spine->setSkin("dia");
 }
 
 bool View_dorado_P2_warrior::onTouchBegan(stage::Touch*, stage::Event*) {

@@ -3,11 +3,8 @@
 void View_dorado_P4_dementor::onEnter() {
     Node::onEnter();
     const std::string& kind = customProperty();
-    spine = loadSpine("spine_dorado_p4_" + kind);
-    if (!spine) return;
-    spine->setAnimation(0, "inicio", true);
-    if (kind == "dementor") spine->setAnimation(1, "colgajos", true);
-    addChild(spine);
+    if (showLooping("spine_dorado_p4_" + kind, "inicio") && kind == "dementor")
+        spine->setAnimation(1, "colgajos", true);
 }
 
 bool View_dorado_P4_dementor::onTouchBegan(stage::Touch*, stage::Event*) {

@@ -2,13 +2,9 @@
 
 void View_dorado_P5_skull::onEnter() {
     Node::onEnter();
-    spine = loadSpine("spine_dorado_p5_cabeza");
-    if (!spine) return;
-    spine->setAnimation(0, "viento", true);
-    addChild(spine);
+    showLooping("spine_dorado_p5_cabeza", "viento");
 }
 
 bool View_dorado_P5_skull::onTouchBegan(stage::Touch* touch, stage::Event*) {
-    takeTap(touchInSpine(touch));
-    return true;
+    return tapWithoutEffect(touch);
 }

@@ -310,3 +310,15 @@ TEST(AloneP3, TheFrogCroaksWithoutClaimingTheTouchAndACancelEndsTheDrag) {
     story.seconds(3);
     EXPECT_GT(page->bottle->getPositionX(), cancelled + 60) << "let go, it drifts";
 }
+
+TEST(AloneP2, DialogsThatDoNotLoadAreSkippedAndTakeNoRoom) {
+    Story story;
+    story.run.manager()->model->setLanguage("fr"); // the book has no French dialogs
+    auto* page = story.show<alone_p2>("alone", 2);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->dialog1, nullptr);
+    EXPECT_EQ(page->dialog2, nullptr);
+    EXPECT_TRUE(page->dialogs.empty());
+    story.seconds(12);
+    EXPECT_NE(page->text, nullptr) << "the not-found text fades in instead";
+}
