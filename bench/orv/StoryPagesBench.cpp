@@ -116,6 +116,7 @@ void FrameCpu(benchmark::State& state) {
     const double ms = state.iterations() ? total / static_cast<double>(state.iterations()) : 0;
     state.counters["frame_ms"] = ms;
     state.counters["share_of_frame"] = ms / FRAME_MS;
+    state.counters["queues"] = stage::Director::getInstance()->getRenderer()->isActive();
     state.SetLabel(name(device, p));
 }
 
