@@ -1,10 +1,13 @@
-// The program itself, headless, from a fresh writable folder: the book tour. The intro, then every
-// page of the book in order, each playing its block of the tour files (tests/ORV/App/tour/<device>/)
-// or the default one; its shots must show something and, where a line says "differs", have
-// changed against the earlier shot it names. A second run starts where the first ended.
+// The program itself, headless, from a fresh writable folder: the book tour. Every page of both
+// books in order, in stretches of a few pages that each start the program at their first page (the
+// book's first stretch through the intro); each page plays its block of the tour files
+// (tests/ORV/App/tour/<device>/) or the default one; its shots must show something and, where a
+// line says "differs", have changed against the earlier shot it names. After the book's last page
+// a second run starts where the first ended.
 
 #include "BookHarness.h"
 #include "Tour.h"
+#include "stage/io/UserDefault.h"
 
 #include <gtest/gtest.h>
 
@@ -146,21 +149,73 @@ struct Device {
     float designW, designH; // show-all on the tablet; fixed width on the phone
 };
 
-void playTour(const Device& device) {
-    std::string error, script;
+// A stretch of the tour: up to a few pages of one chapter, run by its own start of the program
+// from a stored position at its first page, so the stretches of a book run side by side.
+struct Stretch {
+    Device device;
+    int chapter = 0;             // 1-based, in the book description's order
+    std::vector<TourPage> pages; // consecutive pages of that chapter
+    bool first = false, last = false; // the book's first and last stretch
+};
+
+constexpr int kPagesPerStretch = 8;
+
+void PrintTo(const Stretch& s, std::ostream* os) {
+    *os << s.device.name << " " << s.pages.front().chapter << " " << s.pages.front().page << "-"
+        << s.pages.back().page;
+}
+
+std::vector<Stretch> stretchesOf(const Device& device) {
+    std::vector<Stretch> stretches;
+    std::string error;
     const std::vector<TourPage> pages =
         Tour::pagesOf(orvtest::demoBookPath() + "/Plist/BookModel-" + device.name + ".plist", error);
-    ASSERT_FALSE(pages.empty()) << error;
+    int chapter = 0;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const TourPage& p = pages[i];
+        if (p.page == 1) ++chapter;
+        if (p.page % kPagesPerStretch == 1 || stretches.empty())
+            stretches.push_back({device, chapter, {}, stretches.empty(), false});
+        stretches.back().pages.push_back(p);
+    }
+    if (!stretches.empty()) stretches.back().last = true;
+    return stretches;
+}
+
+const Device kTablet{"ipad", "384x512", 384, 512, 1536, 2048};
+const Device kPhone{"iphone", "320x568", 320, 568, 640, 1136};
+
+// The settings a reader who stopped at that page leaves, as a first run would have set them.
+void storePosition(const fs::path& data, int chapter, int page) {
+    fs::create_directories(data);
+    stage::UserDefault::destroyInstance();
+    stage::UserDefault* settings = stage::UserDefault::getInstance();
+    settings->setFilePath((data / "UserDefault.xml").string());
+    settings->setIntegerForKey("currentChapter", chapter);
+    settings->setIntegerForKey("currentPage", page);
+    settings->setIntegerForKey("counterSession", 1);
+    settings->setBoolForKey("swipe", true);
+    settings->setBoolForKey("music", true);
+    stage::UserDefault::destroyInstance();
+}
+
+void playTour(const Stretch& stretch) {
+    const Device& device = stretch.device;
+    const std::vector<TourPage>& pages = stretch.pages;
+    ASSERT_FALSE(pages.empty());
+    std::string error, script;
     const std::string tours = stage::testing::Harness::sourceDir() + "/tests/ORV/App/tour/" + device.name;
     ASSERT_TRUE(Tour::assemble(pages, tours, script, error)) << error;
     // Mid-way through the intro video, before the first page.
-    script = "at 1.5 shot intro\n" + script;
+    if (stretch.first) script = "at 1.5 shot intro\n" + script;
 
-    const fs::path dir =
-        fs::temp_directory_path() / ("orv-tour-" + device.name + "-" + std::to_string(getpid()));
+    const fs::path dir = fs::temp_directory_path() /
+                         ("orv-tour-" + device.name + "-" + pages.front().chapter + "-" +
+                          std::to_string(pages.front().page) + "-" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "shots");
     std::ofstream(dir / "tour.txt") << script;
+    if (!stretch.first) storePosition(dir / "data", stretch.chapter, pages.front().page);
 
     std::string log;
     const int status = runBook({"--headless", "--device", device.name, "--frame", device.frame, "--writable",
@@ -212,7 +267,9 @@ void playTour(const Device& device) {
             EXPECT_TRUE(showsTheIntro(picture)) << file;
         }
     }
-    EXPECT_EQ(entries, pages.size());
+    // The last page's swipe may have brought the next stretch's first page in.
+    EXPECT_GE(entries, pages.size());
+    EXPECT_LE(entries, pages.size() + 1);
 
     // Each "differs": against the latest shot of its base's name earlier in the same block.
     const std::vector<Shot> shots = shotsOf(script);
@@ -244,18 +301,42 @@ void playTour(const Device& device) {
                                << " % of the pixels changed";
     }
 
-    // The second run starts on the last page.
-    ASSERT_EQ(runBook({"--headless", "--device", device.name, "--frame", device.frame, "--writable",
-                       (dir / "data").string(), "--seconds", "6"},
-                      log, dir / "second.log"),
-              0);
-    const TourPage& last = pages.back();
-    EXPECT_NE(log.find("\t\t- " + last.chapter + " " + std::to_string(last.page) + "/" +
-                       std::to_string(last.pages)),
-              std::string::npos);
-    EXPECT_NE(log.find("\t- Current session is 2"), std::string::npos);
+    // After the book's last page, a second run starts on that page.
+    if (stretch.last) {
+        ASSERT_EQ(runBook({"--headless", "--device", device.name, "--frame", device.frame, "--writable",
+                           (dir / "data").string(), "--seconds", "6"},
+                          log, dir / "second.log"),
+                  0);
+        const TourPage& last = pages.back();
+        EXPECT_NE(log.find("\t\t- " + last.chapter + " " + std::to_string(last.page) + "/" +
+                           std::to_string(last.pages)),
+                  std::string::npos);
+        EXPECT_NE(log.find("\t- Current session is 2"), std::string::npos);
+    }
     if (!::testing::Test::HasFailure()) fs::remove_all(dir);
 }
+
+class BookTour : public ::testing::TestWithParam<Stretch> {};
+
+TEST_P(BookTour, EveryPagePlaysAndReacts) {
+    playTour(GetParam());
+}
+
+std::vector<Stretch> everyStretch() {
+    std::vector<Stretch> all = stretchesOf(kTablet);
+    for (Stretch& s : stretchesOf(kPhone))
+        all.push_back(std::move(s));
+    return all;
+}
+
+std::string stretchName(const ::testing::TestParamInfo<Stretch>& info) {
+    const Stretch& s = info.param;
+    return s.device.name + "_" + s.pages.front().chapter + "_" + std::to_string(s.pages.front().page) + "_" +
+           std::to_string(s.pages.back().page);
+}
+
+INSTANTIATE_TEST_SUITE_P(WholeBook, BookTour, ::testing::ValuesIn(everyStretch()), stretchName);
+
 } // namespace
 
 // How many neighbouring pixels of a band of rows differ by more than 24 of 255 in some channel: the
@@ -340,14 +421,6 @@ void runMenu(const MenuRun& run) {
     EXPECT_NE(log.find("\t\t- Text  " + chapter + "_" + run.device.name + "_p" + page + "_" + run.language),
               std::string::npos);
     if (!::testing::Test::HasFailure()) fs::remove_all(dir);
-}
-
-TEST(WholeBook, TabletTour) {
-    playTour({"ipad", "384x512", 384, 512, 1536, 2048});
-}
-
-TEST(WholeBook, PhoneTour) {
-    playTour({"iphone", "320x568", 320, 568, 640, 1136});
 }
 
 TEST(WholeBook, TabletMenuRun) {
