@@ -34,6 +34,5 @@ void View_amontillado_P15_characters::update(float) {
 }
 
 bool View_amontillado_P15_characters::onTouchBegan(stage::Touch* touch, stage::Event*) {
-    takeTap(touchInSpine(touch));
-    return true;
+    return tapWithoutEffect(touch);
 }

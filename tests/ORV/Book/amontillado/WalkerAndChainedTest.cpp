@@ -2,9 +2,10 @@
 // with their readers registered (their pages come later and register them then).
 
 #include "Book/amontillado/View_amontillado_P15_characters.h"
+#include "Book/amontillado/AmontilladoReactions.h"
 #include "Book/amontillado/View_amontillado_P18_fortunato.h"
+#include "AmontilladoStory.h"
 #include "Pages/ORVReaders.h"
-#include "Story.h"
 #include "skeleton/Bone.h"
 
 #include <gtest/gtest.h>
@@ -70,7 +71,7 @@ TEST(AmontilladoP15, AWalkerWhoseSkeletonIsMissingStillWalks) {
     Story story;
     ORVReaders::add<View_amontillado_P15_characters>();
     ASSERT_NE(
-        story.showFile<stage::Node>("amontillado", 15, Story::fixture("p15_walker_without_skeleton.csb")),
+        orvtest::showFixture<stage::Node>(story, 15, "p15_walker_without_skeleton.csb"),
         nullptr);
     auto* walker = story.node<View_amontillado_P15_characters>("nobody");
     ASSERT_NE(walker, nullptr);
@@ -88,7 +89,8 @@ TEST(AmontilladoP15, AWalkerWhoseSkeletonIsMissingStillWalks) {
     EXPECT_TRUE(walker->canAnimate);
 }
 
-TEST(AmontilladoP18, ATapOnHimPlaysTapOnBothSkeletonsAndHeIsArmedAgainAfterTheNextIdleLoop) {
+TEST(AmontilladoP18, TheChainsSoundWithEveryIdleLoopAndATapOnHimJerksBothSkeletons) {
+    const std::string chains = "fx_amontillado_p18_encadenado";
     for (const auto& [device, page] : {std::pair{"ipad", 18}, std::pair{"iphone", 21}}) {
         SCOPED_TRACE(device);
         Story story(device);
@@ -100,38 +102,55 @@ TEST(AmontilladoP18, ATapOnHimPlaysTapOnBothSkeletonsAndHeIsArmedAgainAfterTheNe
         ASSERT_NE(chained->shadow, nullptr);
         EXPECT_EQ(playing(chained->spine), "reposo");
         EXPECT_EQ(playing(chained->shadow), "reposo");
-        story.seconds(0.5);
+        const float tap = durationOf(chained->spine, "tap");
+        const float idle = durationOf(chained->spine, "reposo");
+        ASSERT_GT(tap, 0.6f);
+        ASSERT_GT(idle, 1);
+
+        // Once as the page shows, then once at the end of every idle loop.
+        EXPECT_EQ(story.plays(chains), 1);
+        story.seconds(idle - 2.0 / 60);
+        EXPECT_EQ(story.plays(chains), 1);
+        story.seconds(4.0 / 60);
+        EXPECT_EQ(story.plays(chains), 2);
 
         // On the shadow beside him: outside his box, so nothing happens.
         const stage::Rect him = chained->spine->getBoundingBox();
         const stage::Rect shadow = chained->shadow->getBoundingBox();
         ASSERT_GT(shadow.getMaxX(), him.getMaxX() + 20) << "the shadow reaches past him";
-        const Vec2 onShadow =
-            chained->convertToWorldSpace(Vec2((him.getMaxX() + shadow.getMaxX()) / 2, shadow.getMidY()));
-        story.tap(onShadow);
+        story.tap(chained->convertToWorldSpace(Vec2((him.getMaxX() + shadow.getMaxX()) / 2, shadow.getMidY())));
         EXPECT_TRUE(chained->canAnimate);
         EXPECT_EQ(playing(chained->spine), "reposo");
-        EXPECT_EQ(playing(chained->shadow), "reposo");
+        EXPECT_EQ(story.plays(chains + "_tap"), 0);
 
-        // On him: "tap" on both; the idle takes over a mix before its end; armed after one loop of it.
-        const float tap = durationOf(chained->spine, "tap");
-        const float idle = durationOf(chained->spine, "reposo");
-        ASSERT_GT(tap, 0.6f);
-        ASSERT_GT(idle, 1);
-        story.tap(worldInside(chained, chained->spine)); // two frames
+        // On him: the tap sound and "tap" on both at once; the chains as the idle takes over, a mix
+        // before the end of "tap"; the chains again and the re-arm when that idle has come round.
+        story.run.h.touchDown(1, worldInside(chained, chained->spine));
+        EXPECT_EQ(story.plays(chains + "_tap"), 1);
+        story.frames();
+        story.run.h.touchUp(1, worldInside(chained, chained->spine));
         EXPECT_FALSE(chained->canAnimate);
         EXPECT_EQ(playing(chained->spine), "tap");
         EXPECT_EQ(playing(chained->shadow), "tap");
-        story.tap(worldInside(chained, chained->spine));
-        EXPECT_EQ(playing(chained->spine), "tap") << "a busy tap does nothing";
-        const double handOver = tap - 0.3;
-        story.seconds(handOver - 4.0 / 60 + 2.0 / 60);
+        story.tap(worldInside(chained, chained->spine)); // busy: nothing
+        EXPECT_EQ(story.plays(chains + "_tap"), 1);
+        EXPECT_EQ(playing(chained->spine), "tap");
+        const int before = story.plays(chains);
+        const double handOver = tap - AmontilladoReactions::MIX_SECONDS;
+        story.seconds(handOver - 5.0 / 60);
+        EXPECT_EQ(story.plays(chains), before);
+        story.seconds(4.0 / 60);
         EXPECT_EQ(playing(chained->spine), "reposo");
         EXPECT_EQ(playing(chained->shadow), "reposo");
+        EXPECT_EQ(story.plays(chains), before + 1);
         EXPECT_FALSE(chained->canAnimate);
         story.seconds(idle - 4.0 / 60);
         EXPECT_FALSE(chained->canAnimate);
+        EXPECT_EQ(story.plays(chains), before + 1);
         story.seconds(4.0 / 60);
         EXPECT_TRUE(chained->canAnimate);
+        EXPECT_EQ(story.plays(chains), before + 2);
+        story.seconds(idle);
+        EXPECT_EQ(story.plays(chains), before + 3) << "and with every loop after";
     }
 }
