@@ -62,8 +62,8 @@ std::vector<std::string> split(const std::string& s, const std::string& by) {
 
 DocReferences::DocReferences(fs::path root) : _root(std::move(root)) {
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(_root, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(_root, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         const fs::path relative = fs::relative(it->path(), _root, ec);
         if (skipped(relative)) {
             if (it->is_directory()) it.disable_recursion_pending();
@@ -102,7 +102,8 @@ DocReferences::DocReferences(fs::path root) : _root(std::move(root)) {
                 std::size_t memberEnd = member;
                 while (memberEnd < text.size() && isIdentChar(text[memberEnd]))
                     ++memberEnd;
-                if (memberEnd > member) _qualified.insert(word + "::" + text.substr(member, memberEnd - member));
+                if (memberEnd > member)
+                    _qualified.insert(word + "::" + text.substr(member, memberEnd - member));
             }
             previous = word;
             i = end;
@@ -133,6 +134,12 @@ std::vector<DocProblem> DocReferences::check(const std::string& markdown) const 
         }
     }
     return problems;
+}
+
+bool DocReferences::checkFile(const fs::path& path, std::vector<DocProblem>& problems) const {
+    if (!fs::is_regular_file(path)) return false;
+    problems = check(readFile(path));
+    return true;
 }
 
 std::string DocReferences::checkOne(const std::string& reference) const {

@@ -23,6 +23,8 @@ public:
     explicit DocReferences(std::filesystem::path root);
 
     std::vector<DocProblem> check(const std::string& markdown) const;
+    // The same for a file; false when it cannot be read.
+    bool checkFile(const std::filesystem::path& path, std::vector<DocProblem>& problems) const;
 
 private:
     std::string checkOne(const std::string& reference) const;
@@ -30,9 +32,9 @@ private:
     std::string checkQualified(const std::string& reference) const;
 
     std::filesystem::path _root;
-    std::set<std::string> _fileNames;    // every file name in the repository
-    std::set<std::string> _declared;     // names after class, struct, using, enum class
-    std::set<std::string> _qualified;    // every "A::b" written in a source
-    std::set<std::string> _called;       // every identifier followed by "("
+    std::set<std::string> _fileNames;                          // every file name in the repository
+    std::set<std::string> _declared;                           // names after class, struct, using, enum class
+    std::set<std::string> _qualified;                          // every "A::b" written in a source
+    std::set<std::string> _called;                             // every identifier followed by "("
     std::vector<std::pair<std::string, std::string>> _sources; // path, text
 };

@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -21,20 +19,13 @@ const DocReferences& references() {
     static const DocReferences index(sourceRoot());
     return index;
 }
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 } // namespace
 
 TEST(DocReferences, TheDocumentsNameOnlyWhatExists) {
     for (const char* document : {"docs/ARCHITECTURE.md", "README.md"}) {
-        const fs::path path = sourceRoot() / document;
-        ASSERT_TRUE(fs::exists(path)) << path;
-        for (const DocProblem& p : references().check(readFile(path)))
+        std::vector<DocProblem> problems;
+        ASSERT_TRUE(references().checkFile(sourceRoot() / document, problems)) << document;
+        for (const DocProblem& p : problems)
             ADD_FAILURE() << document << ":" << p.line << ": `" << p.reference << "`: " << p.problem;
     }
 }
