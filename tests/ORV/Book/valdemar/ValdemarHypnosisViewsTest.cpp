@@ -224,26 +224,10 @@ TEST(ValdemarLoopingViews, LoopOnAndATapInsideOnlyDisarms) {
 TEST(ValdemarLoopingViews, TheUnregisteredSpiralBlendsWithTheColourBelowAndNoBookSceneBuildsIt) {
     Valdemar book;
     ASSERT_NE(book.show(11), nullptr);
-    // A skeleton of its name, beside the book in the writable folder: the frame's, its loop renamed.
-    namespace fs = std::filesystem;
-    const std::string root = book.run.h.writablePath() + "fixture/";
-    const std::string from =
-        book.run.h.resourceRoot() + "/Spines/valdemar/p10/spine_valdemar_p10_bordeoscuro";
-    const std::string to = root + "Spines/valdemar/p10/spine_valdemar_p10_espiral";
-    fs::create_directories(root + "Spines/valdemar/p10");
-    fs::copy_file(from + ".png", to + ".png");
-    auto rewrite = [](const std::string& in, const std::string& out, const std::string& what,
-                      const std::string& with) {
-        std::ifstream file(in);
-        std::string text((std::istreambuf_iterator<char>(file)), {});
-        for (std::size_t at = text.find(what); at != std::string::npos;
-             at = text.find(what, at + with.size()))
-            text.replace(at, what.size(), with);
-        std::ofstream(out) << text;
-    };
-    rewrite(from + ".atlas", to + ".atlas", "bordeoscuro", "espiral");
-    rewrite(from + ".json", to + ".json", "\"reposo\"", "\"animation\"");
-    stage::FileUtils::getInstance()->addSearchPath(root, true);
+    // A skeleton of its name beside the book: the frame's, its loop renamed.
+    book.copySkeleton("Spines/valdemar/p10/", "spine_valdemar_p10_bordeoscuro", "spine_valdemar_p10_espiral",
+                      {{"\"reposo\"", "\"animation\""}});
+    const std::string root = book.fixtureFolder();
 
     auto* spiral = View_valdemar_P10_spiral::create();
     ASSERT_NE(spiral, nullptr);

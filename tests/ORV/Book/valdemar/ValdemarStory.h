@@ -7,6 +7,10 @@
 #include "skeleton/Animation.h"
 #include "skeleton/SkeletonAnimation.h"
 #include "stage/core/Director.h"
+#include "stage/io/FileUtils.h"
+
+#include <filesystem>
+#include <fstream>
 
 #include <string>
 #include <vector>
@@ -82,6 +86,9 @@ public:
 
     BookRun run;
     const std::string device;
+
+private:
+    bool fixtureAdded = false;
 };
 
 } // namespace orvtest
