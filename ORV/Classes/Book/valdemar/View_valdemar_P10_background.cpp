@@ -28,6 +28,5 @@ void View_valdemar_P10_background::onExitTransitionDidStart() {
 
 bool View_valdemar_P10_background::onTouchBegan(Touch* touch, Event*) {
     // The grid stands at the view's origin, so the skeleton's box is in the view's space.
-    takeTap(touchInSpine(touch));
-    return true;
+    return tapWithoutEffect(touch);
 }

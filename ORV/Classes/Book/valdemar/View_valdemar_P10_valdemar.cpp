@@ -44,6 +44,5 @@ void View_valdemar_P10_valdemar::createDuplicate(float) {
 }
 
 bool View_valdemar_P10_valdemar::onTouchBegan(Touch* touch, Event*) {
-    takeTap(touchInSpine(touch));
-    return true;
+    return tapWithoutEffect(touch);
 }

@@ -2,13 +2,9 @@
 
 void View_valdemar_P11_spiral::onEnter() {
     Node::onEnter();
-    spine = loadSpine("spine_valdemar_p11_espiral");
-    if (!spine) return;
-    spine->setAnimation(0, "animation", true);
-    addChild(spine);
+    showLooping("spine_valdemar_p11_espiral", "animation");
 }
 
 bool View_valdemar_P11_spiral::onTouchBegan(stage::Touch* touch, stage::Event*) {
-    takeTap(touchInSpine(touch));
-    return true;
+    return tapWithoutEffect(touch);
 }

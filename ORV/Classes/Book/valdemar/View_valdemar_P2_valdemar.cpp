@@ -7,11 +7,7 @@
 void View_valdemar_P2_valdemar::onEnter() {
     Node::onEnter();
     eyesBone = nullptr;
-    spine = loadSpine("spine_valdemar_p2_periodico");
-    if (!spine) return;
-    spine->setAnimation(0, "reposo", true);
-    eyesBone = lookup.bone(spine, "ojos");
-    addChild(spine);
+    if (showLooping("spine_valdemar_p2_periodico", "reposo")) eyesBone = lookup.bone(spine, "ojos");
 }
 
 void View_valdemar_P2_valdemar::updateBonePosition(float drop) {
@@ -19,6 +15,5 @@ void View_valdemar_P2_valdemar::updateBonePosition(float drop) {
 }
 
 bool View_valdemar_P2_valdemar::onTouchBegan(stage::Touch* touch, stage::Event*) {
-    takeTap(touchInSpine(touch));
-    return true;
+    return tapWithoutEffect(touch);
 }

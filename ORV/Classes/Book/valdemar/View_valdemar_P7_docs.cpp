@@ -2,13 +2,9 @@
 
 void View_valdemar_P7_docs::onEnter() {
     Node::onEnter();
-    spine = loadSpine("spine_valdemar_p7_doctor" + customProperty());
-    if (!spine) return;
-    spine->setAnimation(0, "reposo", true);
-    addChild(spine);
+    showLooping("spine_valdemar_p7_doctor" + customProperty(), "reposo");
 }
 
 bool View_valdemar_P7_docs::onTouchBegan(stage::Touch* touch, stage::Event*) {
-    takeTap(touchInSpine(touch));
-    return true;
+    return tapWithoutEffect(touch);
 }

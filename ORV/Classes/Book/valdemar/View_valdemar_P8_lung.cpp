@@ -2,13 +2,9 @@
 
 void View_valdemar_P8_lung::onEnter() {
     Node::onEnter();
-    spine = loadSpine("spine_valdemar_p8_pulmones");
-    if (!spine) return;
-    spine->setAnimation(0, "animation", true);
-    addChild(spine);
+    showLooping("spine_valdemar_p8_pulmones", "animation");
 }
 
 bool View_valdemar_P8_lung::onTouchBegan(stage::Touch* touch, stage::Event*) {
-    takeTap(touchInSpine(touch));
-    return true;
+    return tapWithoutEffect(touch);
 }

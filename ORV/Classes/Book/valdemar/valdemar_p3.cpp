@@ -1,9 +1,9 @@
 #include "Book/valdemar/valdemar_p3.h"
 
-#include "Lighting/ORVEffectSprite.h"
 #include "Lighting/ORVMultiLightEffect.h"
 #include "Managers/ORVAudioManager.h"
 #include "Managers/ORVManager.h"
+#include "Pages/ORVLighting.h"
 #include "stage/actions/ActionEase.h"
 #include "stage/actions/ActionInstant.h"
 #include "stage/actions/ActionInterval.h"
@@ -39,19 +39,18 @@ void valdemar_p3::onEnter() {
 }
 
 void valdemar_p3::setLight() {
-    ORVEffectSprite* lit = ORVEffectSprite::createWithSpriteObject(pendulum);
-    if (!lit) return;
+    if (!pendulum) return;
     const Size visible = Director::getInstance()->getVisibleSize();
-    light = ORVMultiLightEffect::create(getScene() ? static_cast<Node*>(getScene()) : this);
-    if (!light) return;
-    light->setLightColor(Color3B(255, 222, 144));
-    light->setLightCutoffRadius(500);
-    light->setLightHalfRadius(0.8f);
-    light->setBrightness(10);
-    light->setDepth(depth);
-    light->setLightPos(Vec2(visible.width / 2, 0.9f * visible.height / 2));
-    lit->addMultiLightEffect(light);
-    lit->initLampWithMultipleLights(Color3B(100, 100, 100), "default_NRM.png");
+    ORVLighting lamp;
+    lamp.sprites = {"background/pendulum"};
+    lamp.color = Color3B(255, 222, 144);
+    lamp.cutoffRadius = 500;
+    lamp.halfRadius = 0.8f;
+    lamp.brightness = 10;
+    lamp.depth = depth;
+    lamp.position = Vec2(visible.width / 2, 0.9f * visible.height / 2);
+    lamp.ambient = Color3B(100, 100, 100);
+    light = lamp.apply(this, this, lookup);
 }
 
 void valdemar_p3::depthUp(float) {

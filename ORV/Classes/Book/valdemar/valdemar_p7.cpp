@@ -1,9 +1,8 @@
 #include "Book/valdemar/valdemar_p7.h"
 
-#include "Lighting/ORVEffectSprite.h"
-#include "Lighting/ORVMultiLightEffect.h"
 #include "Managers/ORVAudioManager.h"
 #include "Managers/ORVManager.h"
+#include "Pages/ORVLighting.h"
 #include "Pages/ORVTimelines.h"
 #include "stage/core/Director.h"
 #include "stage/core/Touch.h"
@@ -44,21 +43,19 @@ void valdemar_p7::onEnter() {
 }
 
 void valdemar_p7::setLight() {
-    ORVEffectSprite* lit = ORVEffectSprite::createWithSpriteObject(dynamic_cast<Sprite*>(room));
-    if (!lit) return;
+    if (!room) return;
     const Size visible = Director::getInstance()->getVisibleSize();
-    light = ORVMultiLightEffect::create(getScene() ? static_cast<Node*>(getScene()) : this);
-    if (!light) return;
-    light->setLightColor(Color3B(255, 222, 144));
-    light->setLightCutoffRadius(2400);
-    light->setLightHalfRadius(0.8f);
-    light->setDepth(400);
-    light->setLightPos(Vec2(visible.width - 50, 1.8f * visible.height / 2));
-    lit->addMultiLightEffect(light);
-    lit->initLampWithMultipleLights(Color3B(170, 170, 170), "default_NRM.png");
+    ORVLighting lamp;
+    lamp.sprites = {"room"};
+    lamp.color = Color3B(255, 222, 144);
+    lamp.cutoffRadius = 2400;
+    lamp.halfRadius = 0.8f;
+    lamp.depth = 400;
+    lamp.position = Vec2(visible.width - 50, 1.8f * visible.height / 2);
+    lamp.ambient = Color3B(170, 170, 170);
     // The flicker sets the brightness every frame.
-    light->setupCrackling(0.07f, 0.12f, 0.2f, 0.3f);
-    light->setCrackling(true);
+    lamp.flicker = ORVLighting::Flicker{0.07f, 0.12f, 0.2f, 0.3f};
+    light = lamp.apply(room->getParent(), this, lookup);
 }
 
 void valdemar_p7::onExit() {

@@ -166,7 +166,7 @@ struct Newspaper {
     stage::Node* paper = nullptr;
     Vec2 start;
 
-    explicit Newspaper(const std::string& device = "ipad") {
+    Newspaper() {
         page = book.show<valdemar_p2>(2);
         if (page) paper = page->newspaper, start = page->startPosition;
     }

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 using orvtest::Valdemar;
@@ -176,12 +177,18 @@ TEST(ValdemarP20, TheFirstTouchAnywhereFadesTheDialogInFromTwoToFourSecondsAndTh
         EXPECT_EQ(dialog->getOpacity(), 255);
         EXPECT_FALSE(s.page->canAnimate);
         s.book.seconds(5);
-        FMOD::Channel* rain = nullptr;
-        general->getChannel(0, &rain);
-        bool isPlaying = false;
-        ASSERT_NE(rain, nullptr);
-        rain->isPlaying(&isPlaying);
-        EXPECT_TRUE(isPlaying);
+        // Still there after 9 s, far beyond the sound's length: it loops.
+        int rain = 0;
+        general->getNumChannels(&channels);
+        for (int i = 0; i < channels; ++i) {
+            FMOD::Channel* channel = nullptr;
+            FMOD::Sound* sound = nullptr;
+            general->getChannel(i, &channel);
+            if (channel && channel->getCurrentSound(&sound) == FMOD_OK &&
+                std::find(s.room->fxList.begin(), s.room->fxList.end(), sound) == s.room->fxList.end())
+                ++rain;
+        }
+        EXPECT_EQ(rain, 1);
     }
 }
 

@@ -2,54 +2,92 @@
 // A page of the chapter valdemar shown through the real page manager on a device, and what the
 // tests read back: nodes by path, the sounds playing in the general group, skeleton tracks.
 
-#include "../../Pages/PageFixture.h"
+#include "../StoryFixture.h"
 #include "Managers/ORVAudioManager.h"
 #include "skeleton/Animation.h"
 #include "skeleton/SkeletonAnimation.h"
+#include "skeleton/SkeletonCache.h"
 #include "stage/core/Director.h"
 #include "stage/io/FileUtils.h"
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <unistd.h>
+#include <utility>
 
 #include <string>
 #include <vector>
 
 namespace orvtest {
 
-class Valdemar {
+class Valdemar : public Story {
 public:
-    explicit Valdemar(const std::string& device = "ipad") : run(device), device(device) {}
-    // The manager knows its device from its first use: the next test starts afresh.
-    ~Valdemar() { ORVManager::destroyInstance(); }
+    explicit Valdemar(const std::string& device = "ipad") : Story(device) {}
+    ~Valdemar() {
+        if (folder.empty()) return;
+        stage::FileUtils* files = stage::FileUtils::getInstance();
+        std::vector<std::string> paths = files->getSearchPaths();
+        std::erase(paths, folder);
+        files->setSearchPaths(paths);
+        files->purgeCachedEntries();
+        skeleton::SkeletonCache::removeUnused();
+        std::filesystem::remove_all(folder);
+    }
     Valdemar(const Valdemar&) = delete;
     Valdemar& operator=(const Valdemar&) = delete;
 
-    // Page N of the device's book (the phone numbers its pages its own way), as class T.
-    template <class T = stage::Node> T* show(int page) {
-        run.moveTo("valdemar", page);
-        return dynamic_cast<T*>(run.show("ORV/escenas/" + device + "/valdemar/valdemar_p" +
-                                         std::to_string(page) + "_" + device + ".csb"));
+    // A folder searched before the book for this test's life: files put there stand in for the
+    // book's own. Its path ends in a slash.
+    const std::string& fixtureFolder() {
+        if (folder.empty()) {
+            folder = (std::filesystem::temp_directory_path() /
+                      ("orv-valdemar-" + std::to_string(getpid()) + "-" + std::to_string(++made)))
+                         .string() +
+                     "/";
+            std::filesystem::create_directories(folder);
+            stage::FileUtils::getInstance()->addSearchPath(folder, true);
+        }
+        return folder;
     }
+    // The book's file `from` copied into the fixture folder as `to`, each text replaced on the way.
+    void copyFile(const std::string& from, const std::string& to,
+                  const std::vector<std::pair<std::string, std::string>>& replacements = {}) {
+        std::ifstream in(run.h.resourceRoot() + "/" + from, std::ios::binary);
+        ASSERT_TRUE(in) << from;
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string body = text.str();
+        for (const auto& [old, now] : replacements) {
+            const std::size_t at = body.find(old);
+            ASSERT_NE(at, std::string::npos) << old << " in " << from;
+            for (std::size_t i = at; i != std::string::npos; i = body.find(old, i + now.size()))
+                body.replace(i, old.size(), now);
+        }
+        const std::string path = fixtureFolder() + to;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << body;
+        stage::FileUtils::getInstance()->purgeCachedEntries();
+        // Skeletons parsed before under the same name would be taken from the cache.
+        skeleton::SkeletonCache::removeUnused();
+    }
+    // A skeleton of the book (folder like "Spines/valdemar/p2/") under the name `to`, its JSON
+    // edited; the atlas and its picture come along.
+    void copySkeleton(const std::string& dir, const std::string& from, const std::string& to,
+                      const std::vector<std::pair<std::string, std::string>>& replacements = {}) {
+        copyFile(dir + from + ".json", dir + to + ".json", replacements);
+        copyFile(dir + from + ".atlas", dir + to + ".atlas");
+        std::ifstream atlas(run.h.resourceRoot() + "/" + dir + from + ".atlas");
+        std::string picture;
+        while (picture.empty() && std::getline(atlas, picture)) {
+        }
+        if (!picture.empty()) copyFile(dir + picture, dir + picture);
+    }
+
+    // Page N of the device's book (the phone numbers its pages its own way), as class T.
+    template <class T = stage::Node> T* show(int page) { return Story::show<T>("valdemar", page); }
     stage::Node* page() { return run.manager()->currentPageNode; }
 
-    // The node at a path of child names below `from` (the page when null).
-    template <class T = stage::Node> T* node(const std::string& path, stage::Node* from = nullptr) {
-        stage::Node* n = from ? from : page();
-        std::size_t start = 0;
-        while (n && start <= path.size()) {
-            const std::size_t slash = path.find('/', start);
-            n = n->getChildByName(
-                path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
-            if (slash == std::string::npos) break;
-            start = slash + 1;
-        }
-        return dynamic_cast<T*>(n);
-    }
-
-    void seconds(double s) { run.h.stepSeconds(s); }
-    void frames(int n = 1) { run.h.step(n); }
-    void tap(const stage::Vec2& p) { run.h.tap(p); }
     // A touch that begins (its began callbacks have run when this returns) and is lifted later.
     void down(const stage::Vec2& p, int id = 1) { run.h.touchDown(id, p); }
     void up(const stage::Vec2& p, int id = 1) { run.h.touchUp(id, p); }
@@ -71,6 +109,13 @@ public:
     }
     static int playing(FMOD::Sound* sound) { return static_cast<int>(channelsOf(sound).size()); }
 
+    // The centre of a node's box (a skeleton's: its attachments'), in the design area.
+    static stage::Vec2 centreOf(const stage::Node* node) {
+        const stage::Rect box = node->getBoundingBox();
+        const stage::Vec2 centre(box.getMidX(), box.getMidY());
+        return node->getParent() ? node->getParent()->convertToWorldSpace(centre) : centre;
+    }
+
     // The animation of a track's current entry, "" when the track is empty.
     static std::string animation(const skeleton::SkeletonAnimation* spine, int track = 0) {
         const skeleton::TrackEntry* entry = spine ? spine->getCurrent(track) : nullptr;
@@ -81,14 +126,9 @@ public:
         return node->convertToWorldSpace(stage::Vec2::ZERO);
     }
 
-    stage::Size visible() const { return stage::Director::getInstance()->getVisibleSize(); }
-    stage::testing::LogCapture& logs() { return run.h.logs(); }
-
-    BookRun run;
-    const std::string device;
-
 private:
-    bool fixtureAdded = false;
+    std::string folder;
+    static inline int made = 0;
 };
 
 } // namespace orvtest
