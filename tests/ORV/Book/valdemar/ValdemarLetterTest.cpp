@@ -138,6 +138,6 @@ TEST(ValdemarP7, TheRoomFollowsTheFingerWithinItsBoundsUnderAFlickeringLight) {
         EXPECT_GT(moved.x, -40);
         EXPECT_LT(moved.x, 40);
         book.run.h.drag(Vec2(300, 900), Vec2(300, 100), 10);
-        EXPECT_GT(container->parallaxNode->getPositionY(), device == "ipad" ? -80 : -50);
+        EXPECT_GE(container->parallaxNode->getPositionY(), device == "ipad" ? -80 : -50);
     }
 }

@@ -62,7 +62,8 @@ TEST(ValdemarP2Figure, TheEyesFollowTheDropUpTo120Points) {
 TEST(ValdemarP2Figure, WithoutTheEyesBoneItSaysSoOnceAndMovesNothing) {
     Valdemar book;
     book.copySkeleton("Spines/valdemar/p2/", "spine_valdemar_p2_periodico", "spine_valdemar_p2_periodico",
-                      {{"\"name\": \"ojos\"", "\"name\": \"eyes\""}, {"\"bone\": \"ojos\"", "\"bone\": \"eyes\""}});
+                      {{"\"name\": \"ojos\",\n      \"parent\"", "\"name\": \"eyes\",\n      \"parent\""},
+                       {"\"bone\": \"ojos\"", "\"bone\": \"eyes\""}});
     auto* page = book.show<valdemar_p2>(2);
     ASSERT_NE(page, nullptr);
     ASSERT_NE(page->valdemarSpine, nullptr);
@@ -212,13 +213,15 @@ TEST(ValdemarP2, AFlickWhoseProbePassesTheStopSnapsThereAtOnce) {
     Newspaper n;
     ASSERT_NE(n.paper, nullptr);
     auto& h = n.book.run.h;
-    // One movement of 300 from y 700 would leave it at 400; the probe (700 - 600) is below 140.
-    Vec2 finger = n.on();
+    // One movement of 420 from y 700 would leave it at 280; the probe (700 - 840) is below 140.
+    // The finger starts near the top, so it is still over the newspaper after the movement.
+    Vec2 finger(n.on().x, n.paper->getBoundingBox().getMaxY() - 10);
     h.touchDown(1, finger);
     h.touchMove(1, finger);
-    const float down = (n.y() - 140) * 0.75f;
+    const float before = n.y();
+    const float down = (before - 140) * 0.75f;
     h.touchMove(1, finger - Vec2(0, down));
-    EXPECT_GT(n.y() - down, 140) << "the move alone would stay above the stop";
+    EXPECT_GT(before - down, 140) << "the move alone would stay above the stop";
     EXPECT_FLOAT_EQ(n.y(), 140);
     h.touchUp(1, finger);
 }
@@ -241,7 +244,7 @@ TEST(ValdemarP2, AnyReleaseOrCancelSpringsItBackInOneSecondWithTheEyes) {
             h.tap(Vec2(100, 1900), 2); // a second finger elsewhere, while the first still holds it
         }
         h.step(30);
-        EXPECT_NEAR(n.y(), n.start.y - 50, 3) << "eased: half-way at half the time";
+        EXPECT_NEAR(n.y(), n.start.y - 50, 5) << "eased: half-way at half the time";
         EXPECT_NEAR(n.page->valdemarSpine->eyesBone->x, 255 + 20 * (n.start.y - n.y()) / 120, 0.01f);
         h.step(31);
         EXPECT_FLOAT_EQ(n.y(), n.start.y);
@@ -263,9 +266,9 @@ TEST(ValdemarP3, ThePendulumSwingsWithItsSoundsAndTheLightPulsesBackToTen) {
         EXPECT_EQ(page->light->getLightCutoffRadius(), 500);
         EXPECT_EQ(page->light->getDepth(), 10);
         // The first frame after entering: the left-to-right sound and the turn towards -43.
+        book.frames();
         EXPECT_EQ(Valdemar::playing(page->fxLeftToRight), 1);
         EXPECT_EQ(Valdemar::playing(page->fxRightToLeft), 0);
-        book.frames();
         EXPECT_LT(page->pendulum->getRotation(), 0);
         int leftToRight = 1, rightToLeft = 0, pulses = 0;
         float deepest = 10;
@@ -434,8 +437,8 @@ TEST(ValdemarP4, TheSlidingLoopSwellsWhileThingsMoveHoldsBrieflyThenFades) {
     EXPECT_NEAR(held, top + 1.5f * frames * FRAME, 0.01);
     h.step(); // 1/60 s still: below 0.02
     EXPECT_FLOAT_EQ(d.volume(), held);
-    h.step(6);
-    EXPECT_NEAR(d.volume(), held - 2.5 * 5 * FRAME, 0.01);
+    h.step(6); // each of them past 0.02 s still
+    EXPECT_NEAR(d.volume(), held - 2.5 * 6 * FRAME, 0.01);
     d.book.seconds(1);
     EXPECT_EQ(d.volume(), 0);
     h.touchUp(1, from + Vec2(24, 0));

@@ -27,9 +27,8 @@ public:
     ~Valdemar() {
         if (folder.empty()) return;
         stage::FileUtils* files = stage::FileUtils::getInstance();
-        std::vector<std::string> paths = files->getSearchPaths();
-        std::erase(paths, folder);
-        files->setSearchPaths(paths);
+        files->setDefaultResourceRootPath(bookRoot);
+        files->setSearchPaths(bookPaths);
         files->purgeCachedEntries();
         skeleton::SkeletonCache::removeUnused();
         std::filesystem::remove_all(folder);
@@ -38,16 +37,25 @@ public:
     Valdemar& operator=(const Valdemar&) = delete;
 
     // A folder searched before the book for this test's life: files put there stand in for the
-    // book's own. Its path ends in a slash.
+    // book's own (it becomes the resource root, the book's folders follow it). Its path ends in a
+    // slash.
     const std::string& fixtureFolder() {
-        if (folder.empty()) {
-            folder = (std::filesystem::temp_directory_path() /
-                      ("orv-valdemar-" + std::to_string(getpid()) + "-" + std::to_string(++made)))
-                         .string() +
-                     "/";
-            std::filesystem::create_directories(folder);
-            stage::FileUtils::getInstance()->addSearchPath(folder, true);
-        }
+        if (!folder.empty()) return folder;
+        folder = (std::filesystem::temp_directory_path() /
+                  ("orv-valdemar-" + std::to_string(getpid()) + "-" + std::to_string(++made)))
+                     .string() +
+                 "/";
+        std::filesystem::create_directories(folder);
+        stage::FileUtils* files = stage::FileUtils::getInstance();
+        bookRoot = files->getDefaultResourceRootPath();
+        bookPaths = files->getSearchPaths();
+        std::vector<std::string> paths;
+        for (const std::string& entry : bookPaths)
+            paths.push_back(!entry.empty() && entry.front() == '/' ? entry : bookRoot + "/" + entry);
+        paths.push_back(bookRoot);
+        files->setDefaultResourceRootPath(folder);
+        files->setSearchPaths(paths);
+        files->purgeCachedEntries();
         return folder;
     }
     // The book's file `from` copied into the fixture folder as `to`, each text replaced on the way.
@@ -128,6 +136,8 @@ public:
 
 private:
     std::string folder;
+    std::string bookRoot;
+    std::vector<std::string> bookPaths;
     static inline int made = 0;
 };
 
