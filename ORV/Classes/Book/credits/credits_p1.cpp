@@ -3,7 +3,7 @@
 #include "Lighting/ORVMultiLightEffect.h"
 #include "Managers/ORVAudioManager.h"
 #include "Managers/ORVManager.h"
-#include "Pages/ORVLighting.h"
+#include "Pages/ORVPendulum.h"
 #include "Utils/ORVScroll.h"
 #include "stage/actions/ActionEase.h"
 #include "stage/actions/ActionInstant.h"
@@ -33,42 +33,19 @@ void credits_p1::onEnter() {
         animateCredits();
     }
 
-    auto play = [this](FMOD::Sound** sound) {
-        return CallFunc::create([this, sound] {
-            if (*sound && manager->audioManager) manager->audioManager->playFX(*sound, 1);
-        });
-    };
-    auto* swing = RepeatForever::create(Sequence::create(
-        play(&fxLeftToRight), EaseInOut::create(RotateTo::create(2, -43), 2), DelayTime::create(0.04f),
-        play(&fxRightToLeft), EaseInOut::create(RotateTo::create(2, 43), 2), DelayTime::create(0.04f)));
     // Half a swing long: the light rises and sinks back in the middle of every half swing.
-    runAction(RepeatForever::create(Sequence::create(
-        DelayTime::create(0.9f),
-        CallFunc::create([this] { schedule(scheduleSelector(&credits_p1::depthUp), 0.01f, 10, 0); }),
-        DelayTime::create(0.1f),
-        CallFunc::create([this] { schedule(scheduleSelector(&credits_p1::depthDown), 0.01f, 10, 0); }),
-        DelayTime::create(1.04f))));
+    runAction(ORVPendulum::pulse([this] { schedule(scheduleSelector(&credits_p1::depthUp), 0.01f, 10, 0); },
+                                 [this] { schedule(scheduleSelector(&credits_p1::depthDown), 0.01f, 10, 0); }));
     pendulum = find("background/pendulum");
-    if (pendulum) pendulum->runAction(swing);
+    if (pendulum)
+        pendulum->runAction(ORVPendulum::swing([this] { ORVPendulum::play(fxLeftToRight); },
+                                               [this] { ORVPendulum::play(fxRightToLeft); }));
     setLight();
-    if (ORVAudioManager* audio = manager->audioManager) {
-        fxRightToLeft = audio->loadFX("fx_valdemar_p3_pendulo-derechaIzquierda", false, "");
-        fxLeftToRight = audio->loadFX("fx_valdemar_p3_pendulo-izquierdaDerecha", false, "");
-    }
+    ORVPendulum::loadSounds(fxLeftToRight, fxRightToLeft);
 }
 
 void credits_p1::setLight() {
-    const Size visible = Director::getInstance()->getVisibleSize();
-    ORVLighting lamp;
-    lamp.sprites = {"background/pendulum"};
-    lamp.color = Color3B(255, 222, 144);
-    lamp.cutoffRadius = 500;
-    lamp.halfRadius = 0.8f;
-    lamp.brightness = 10;
-    lamp.depth = depth;
-    lamp.position = Vec2(visible.width / 2, 0.9f * visible.height / 2);
-    lamp.ambient = Color3B(100, 100, 100);
-    light = lamp.apply(this, this, lookup);
+    light = ORVPendulum::lamp(depth).apply(this, this, lookup);
 }
 
 void credits_p1::depthUp(float) {
