@@ -34,8 +34,9 @@ void credits_p1::onEnter() {
     }
 
     // Half a swing long: the light rises and sinks back in the middle of every half swing.
-    runAction(ORVPendulum::pulse([this] { schedule(scheduleSelector(&credits_p1::depthUp), 0.01f, 10, 0); },
-                                 [this] { schedule(scheduleSelector(&credits_p1::depthDown), 0.01f, 10, 0); }));
+    runAction(
+        ORVPendulum::pulse([this] { schedule(scheduleSelector(&credits_p1::depthUp), 0.01f, 10, 0); },
+                           [this] { schedule(scheduleSelector(&credits_p1::depthDown), 0.01f, 10, 0); }));
     pendulum = find("background/pendulum");
     if (pendulum)
         pendulum->runAction(ORVPendulum::swing([this] { ORVPendulum::play(fxLeftToRight); },

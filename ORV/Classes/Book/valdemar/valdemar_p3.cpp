@@ -8,8 +8,9 @@ using namespace stage;
 
 void valdemar_p3::onEnter() {
     ORVTextPage::onEnter();
-    runAction(ORVPendulum::pulse([this] { schedule(scheduleSelector(&valdemar_p3::depthUp), 0.01f, 10, 0); },
-                                 [this] { schedule(scheduleSelector(&valdemar_p3::depthDown), 0.01f, 10, 0); }));
+    runAction(
+        ORVPendulum::pulse([this] { schedule(scheduleSelector(&valdemar_p3::depthUp), 0.01f, 10, 0); },
+                           [this] { schedule(scheduleSelector(&valdemar_p3::depthDown), 0.01f, 10, 0); }));
     pendulum = find<Sprite>("background/pendulum");
     // The sounds are loaded below, before the swing's first step plays one.
     if (pendulum)

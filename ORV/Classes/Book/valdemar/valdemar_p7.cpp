@@ -23,7 +23,7 @@ void valdemar_p7::onEnter() {
     timeline = SceneLoader::createTimeline("ORV/assets/ipad/valdemar/p7/prefabs/View_valdemar_P7_oldMan.csb");
     oldMan = find(container, "room/oldMan");
     if (container) {
-        const std::vector<Vec2> ratios{Vec2(2, 0.5f),   Vec2(2.3f, 0.5f), Vec2(2.5f, 0.5f),
+        const std::vector<Vec2> ratios{Vec2(2, 0.5f),    Vec2(2.3f, 0.5f), Vec2(2.5f, 0.5f),
                                        Vec2(3.5f, 1.3f), Vec2(3.5f, 1.3f), Vec2(0, 0)};
         const Size visible = Director::getInstance()->getVisibleSize();
         const bool ipad = manager->isIpad();
@@ -66,11 +66,13 @@ void valdemar_p7::onExit() {
 bool valdemar_p7::onTouchBegan(Touch* touch, Event*) {
     if (!canAnimate || !oldMan || !timeline) return true;
     Node* sprite = find(oldMan, "sprite");
-    if (!sprite || !sprite->getBoundingBox().containsPoint(oldMan->convertTouchToNodeSpace(touch))) return true;
+    if (!sprite || !sprite->getBoundingBox().containsPoint(oldMan->convertTouchToNodeSpace(touch)))
+        return true;
     canAnimate = false;
-    Timeline* cough = ORVTimelines::replay(this, timeline.get(), "animation", false, [self = WeakPtr<valdemar_p7>(this)] {
-        if (valdemar_p7* page = self.get()) page->canAnimate = true;
-    });
+    Timeline* cough =
+        ORVTimelines::replay(this, timeline.get(), "animation", false, [self = WeakPtr<valdemar_p7>(this)] {
+            if (valdemar_p7* page = self.get()) page->canAnimate = true;
+        });
     if (cough) cough->setTimeSpeed(1.2f);
     if (fxCough && manager->audioManager) manager->audioManager->playFX(fxCough, 1);
     return true;

@@ -452,7 +452,8 @@ TEST(ValdemarP4, OnThePhoneTheTextGoesAndOutsideAPhysicsSceneThePageStillWorks) 
         EXPECT_NE(phone.page->draggable, nullptr);
     }
     Valdemar book;
-    book.copyFile("ORV/escenas/ipad/valdemar/valdemar_p4_ipad.csb", "plain_p4.csb", {{"\"custom\": \"physics\",", ""}});
+    book.copyFile("ORV/escenas/ipad/valdemar/valdemar_p4_ipad.csb", "plain_p4.csb",
+                  {{"\"custom\": \"physics\",", ""}});
     book.run.moveTo("valdemar", 4);
     auto* page = dynamic_cast<valdemar_p4*>(book.run.show(book.fixtureFolder() + "plain_p4.csb"));
     ASSERT_NE(page, nullptr);
