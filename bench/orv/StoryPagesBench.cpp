@@ -1,7 +1,8 @@
-// The pages of the cover, alone, dorado, credits and sketchbook story classes on both devices:
-// building a page's scene (the scene file through the page manager, then entering it up to the
-// end of the page's onEnter: skeletons, particle pre-warms, lights) and one frame's CPU work on
-// it (updates, the walk and the building of the draw commands, not their GL execution).
+// The pages of the cover, alone, dorado, credits and sketchbook story classes on both devices, and
+// the valdemar opening and storm on the tablet: building a page's scene (the scene file through
+// the page manager, then entering it up to the end of the page's onEnter: skeletons, particle
+// pre-warms, lights) and one frame's CPU work on it (updates, the walk and the building of the
+// draw commands, not their GL execution).
 
 #include "BookHarness.h"
 #include "Managers/ORVManager.h"
@@ -16,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 
 namespace {
@@ -31,6 +33,17 @@ const Page PAGES[] = {{"cover", 1},   {"cover", 2},   {"alone", 1},      {"alone
                       {"dorado", 2},  {"dorado", 3},  {"dorado", 4},     {"dorado", 5},
                       {"credits", 1}, {"credits", 2}, {"sketchbook", 1}, {"sketchbook", 14}};
 const char* const DEVICES[] = {"ipad", "iphone"};
+// The valdemar pages of the opening and the storm, on the tablet only (the phone numbers them its
+// own way).
+const Page VALDEMAR[] = {{"valdemar", 1}, {"valdemar", 2},  {"valdemar", 3}, {"valdemar", 4},
+                         {"valdemar", 5}, {"valdemar", 6},  {"valdemar", 7}, {"valdemar", 8},
+                         {"valdemar", 9}, {"valdemar", 19}, {"valdemar", 20}};
+
+// PAGES, then VALDEMAR.
+const Page& pageAt(std::int64_t index) {
+    const auto shared = static_cast<std::int64_t>(std::size(PAGES));
+    return index < shared ? PAGES[index] : VALDEMAR[index - shared];
+}
 
 double msSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -63,7 +76,7 @@ std::string name(const std::string& device, const Page& p) {
 
 void SceneBuild(benchmark::State& state) {
     const std::string device = DEVICES[state.range(0)];
-    const Page& p = PAGES[state.range(1)];
+    const Page& p = pageAt(state.range(1));
     orvtest::BookHarness& book = bookOn(device);
     ORVManager* m = book.manager();
     moveTo(m, p);
@@ -107,7 +120,7 @@ double cpuFrame(stage::Scene* scene) {
 
 void FrameCpu(benchmark::State& state) {
     const std::string device = DEVICES[state.range(0)];
-    const Page& p = PAGES[state.range(1)];
+    const Page& p = pageAt(state.range(1));
     orvtest::BookHarness& book = bookOn(device);
     stage::Scene* scene = showPage(book, p);
     double total = 0;
@@ -152,13 +165,59 @@ void FrameCpuDoradoP5InFlight(benchmark::State& state) {
     state.SetLabel(device + " dorado p5 in flight, dragged");
 }
 
+// valdemar p4 with the dossier flung about, p7 with the old man coughing and p20 with the storm
+// striking, each touched again every second (a tap does nothing while the reaction runs).
+void FrameCpuValdemarInPlay(benchmark::State& state) {
+    const Page page{"valdemar", static_cast<int>(state.range(0))};
+    orvtest::BookHarness& book = bookOn("ipad");
+    stage::Scene* scene = showPage(book, page);
+    stage::GLView* view = stage::Director::getInstance()->getOpenGLView();
+    const stage::Vec2 tap = page.page == 7 ? stage::Vec2(768, 1050) : stage::Vec2(768, 1000);
+    const stage::Node* dossier = nullptr;
+    if (page.page == 4)
+        dossier = book.manager()->currentPageNode->getChildByName("background")->getChildByName("dossier");
+    stage::Vec2 from = tap, throwBy;
+    double total = 0;
+    long frame = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const long phase = frame % 60;
+        if (dossier) {
+            // Flung over 3 frames from wherever it glided to, to and fro.
+            if (phase == 0) {
+                from = dossier->getPosition();
+                throwBy = stage::Vec2(frame % 120 ? 100 : -100, 30);
+                view->injectTouchBegin(1, from);
+            } else if (phase <= 3) {
+                view->injectTouchMove(1, from + throwBy * static_cast<float>(phase));
+            } else if (phase == 4) {
+                view->injectTouchEnd(1, from + throwBy * 3);
+            }
+        } else if (phase == 0) {
+            view->injectTouchBegin(1, tap);
+        } else if (phase == 3) {
+            view->injectTouchEnd(1, tap);
+        }
+        ++frame;
+        state.ResumeTiming();
+        total += cpuFrame(scene);
+    }
+    const double ms = state.iterations() ? total / static_cast<double>(state.iterations()) : 0;
+    state.counters["frame_ms"] = ms;
+    state.counters["share_of_frame"] = ms / FRAME_MS;
+    state.SetLabel("ipad valdemar p" + std::to_string(page.page) + " in play");
+}
+
 void everyPage(benchmark::internal::Benchmark* b) {
     for (int d = 0; d < 2; ++d)
         for (int p = 0; p < static_cast<int>(std::size(PAGES)); ++p)
             b->Args({d, p});
+    for (int p = 0; p < static_cast<int>(std::size(VALDEMAR)); ++p)
+        b->Args({0, static_cast<int>(std::size(PAGES)) + p});
 }
 } // namespace
 
 BENCHMARK(SceneBuild)->Apply(everyPage)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(FrameCpu)->Apply(everyPage)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+BENCHMARK(FrameCpuValdemarInPlay)->Arg(4)->Arg(7)->Arg(20)->Unit(benchmark::kMicrosecond)->Iterations(300);
 BENCHMARK(FrameCpuDoradoP5InFlight)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(480);
