@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace {
 constexpr double FRAME_MS = 1000.0 / 60.0;
@@ -47,6 +48,14 @@ const Page& pageAt(std::int64_t index) {
 
 double msSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The mean of `total` over the run's iterations as `counter` in ms and as a share of a frame.
+void report(benchmark::State& state, double total, const char* counter, const std::string& label) {
+    const double ms = state.iterations() ? total / static_cast<double>(state.iterations()) : 0;
+    state.counters[counter] = ms;
+    state.counters["share_of_frame"] = ms / FRAME_MS;
+    state.SetLabel(label);
 }
 
 // One book per device for the whole run: opening it takes longer than everything measured.
@@ -91,10 +100,7 @@ void SceneBuild(benchmark::State& state) {
         scene->cleanup();
         book.step(1); // the frame's autorelease pool takes the scene
     }
-    const double ms = state.iterations() ? total / static_cast<double>(state.iterations()) : 0;
-    state.counters["build_ms"] = ms;
-    state.counters["share_of_frame"] = ms / FRAME_MS;
-    state.SetLabel(name(device, p));
+    report(state, total, "build_ms", name(device, p));
 }
 
 // Shows the page for real and settles it.
@@ -126,11 +132,8 @@ void FrameCpu(benchmark::State& state) {
     double total = 0;
     for (auto _ : state)
         total += cpuFrame(scene);
-    const double ms = state.iterations() ? total / static_cast<double>(state.iterations()) : 0;
-    state.counters["frame_ms"] = ms;
-    state.counters["share_of_frame"] = ms / FRAME_MS;
+    report(state, total, "frame_ms", name(device, p));
     state.counters["queues"] = stage::Director::getInstance()->getRenderer()->isActive();
-    state.SetLabel(name(device, p));
 }
 
 // dorado p5 while the raven flies and a finger drags the parallax layers to and fro.
@@ -159,10 +162,7 @@ void FrameCpuDoradoP5InFlight(benchmark::State& state) {
         state.ResumeTiming();
         total += cpuFrame(scene);
     }
-    const double ms = state.iterations() ? total / static_cast<double>(state.iterations()) : 0;
-    state.counters["frame_ms"] = ms;
-    state.counters["share_of_frame"] = ms / FRAME_MS;
-    state.SetLabel(device + " dorado p5 in flight, dragged");
+    report(state, total, "frame_ms", device + " dorado p5 in flight, dragged");
 }
 
 // valdemar p4 with the dossier flung about, p7 with the old man coughing and p20 with the storm
@@ -202,10 +202,7 @@ void FrameCpuValdemarInPlay(benchmark::State& state) {
         state.ResumeTiming();
         total += cpuFrame(scene);
     }
-    const double ms = state.iterations() ? total / static_cast<double>(state.iterations()) : 0;
-    state.counters["frame_ms"] = ms;
-    state.counters["share_of_frame"] = ms / FRAME_MS;
-    state.SetLabel("ipad valdemar p" + std::to_string(page.page) + " in play");
+    report(state, total, "frame_ms", "ipad valdemar p" + std::to_string(page.page) + " in play");
 }
 
 void everyPage(benchmark::internal::Benchmark* b) {
