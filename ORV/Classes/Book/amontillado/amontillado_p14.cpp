@@ -48,8 +48,10 @@ void amontillado_p14::onTouchMoved(Touch* touch, Event*) {
     if (!hand->getBoundingBox().containsPoint(montresor->convertTouchToNodeSpace(touch))) return;
     for (Node* part : {hand, arm, pupils})
         part->stopAllActions();
-    const float x =
-        std::clamp(hand->getPositionX() + touch->getDelta().x / HAND_SHARE, HAND_MIN_X, HAND_MAX_X);
+    // The finger's step in Montresor's own space, which the phone scene scales down.
+    const float step = montresor->convertToNodeSpace(touch->getLocation()).x -
+                       montresor->convertToNodeSpace(touch->getPreviousLocation()).x;
+    const float x = std::clamp(hand->getPositionX() + step / HAND_SHARE, HAND_MIN_X, HAND_MAX_X);
     hand->setPosition(x, handOrigin.y);
     arm->setRotation((handOrigin.x - x) / ARM_STEP);
     pupils->setPosition(pupilsOrigin.x, pupilsY(x));
