@@ -1,8 +1,8 @@
-// The pages of the cover, alone, dorado, credits and sketchbook story classes on both devices, and
-// the valdemar opening and storm on the tablet: building a page's scene (the scene file through
-// the page manager, then entering it up to the end of the page's onEnter: skeletons, particle
-// pre-warms, lights) and one frame's CPU work on it (updates, the walk and the building of the
-// draw commands, not their GL execution).
+// The pages of the cover, alone, dorado, credits, sketchbook and amontillado story classes on
+// both devices, and the valdemar opening and storm on the tablet: building a page's scene (the
+// scene file through the page manager, then entering it up to the end of the page's onEnter:
+// skeletons, particle pre-warms, lights) and one frame's CPU work on it (updates, the walk and the
+// building of the draw commands, not their GL execution).
 
 #include "BookHarness.h"
 #include "Managers/ORVManager.h"
@@ -29,10 +29,15 @@ struct Page {
     const char* chapter;
     int page;
 };
-const Page PAGES[] = {{"cover", 1},   {"cover", 2},   {"alone", 1},      {"alone", 2},
-                      {"alone", 3},   {"alone", 4},   {"alone", 5},      {"dorado", 1},
-                      {"dorado", 2},  {"dorado", 3},  {"dorado", 4},     {"dorado", 5},
-                      {"credits", 1}, {"credits", 2}, {"sketchbook", 1}, {"sketchbook", 14}};
+// Amontillado's pages: 1 to 14 are this range on the tablet, 1 to 16 on the phone.
+const Page PAGES[] = {{"cover", 1},        {"cover", 2},        {"alone", 1},        {"alone", 2},
+                      {"alone", 3},        {"alone", 4},        {"alone", 5},        {"dorado", 1},
+                      {"dorado", 2},       {"dorado", 3},       {"dorado", 4},       {"dorado", 5},
+                      {"credits", 1},      {"credits", 2},      {"sketchbook", 1},   {"sketchbook", 14},
+                      {"amontillado", 1},  {"amontillado", 2},  {"amontillado", 3},  {"amontillado", 4},
+                      {"amontillado", 5},  {"amontillado", 6},  {"amontillado", 7},  {"amontillado", 8},
+                      {"amontillado", 9},  {"amontillado", 10}, {"amontillado", 11}, {"amontillado", 12},
+                      {"amontillado", 13}, {"amontillado", 14}, {"amontillado", 15}, {"amontillado", 16}};
 const char* const DEVICES[] = {"ipad", "iphone"};
 // The valdemar pages of the opening and the storm, on the tablet only (the phone numbers them its
 // own way).
