@@ -4,6 +4,7 @@
 #include "Book/amontillado/AmontilladoReactions.h"
 #include "Book/amontillado/View_amontillado_P11_foot.h"
 #include "Book/amontillado/View_amontillado_P4_fireworks.h"
+#include "Book/amontillado/View_amontillado_P4_fortunato.h"
 #include "Book/amontillado/View_amontillado_P5_fortunato.h"
 #include "Book/amontillado/View_amontillado_P5_montresor.h"
 #include "Book/amontillado/View_amontillado_P9_fortunato.h"
@@ -15,11 +16,14 @@
 #include "Book/amontillado/amontillado_p4.h"
 #include "Book/amontillado/amontillado_p5.h"
 #include "Book/amontillado/amontillado_p7.h"
+#include "Utils/ORVParallax2.h"
 #include "fmod/Channel.h"
 #include "skeleton/Bone.h"
 #include "stage/base/Random.h"
+#include "stage/nodes/ParallaxNode.h"
 #include "stage/nodes/ParticleSystem.h"
 #include "stage/nodes/Sprite.h"
+#include "stage/transitions/TransitionScene.h"
 
 #include <gtest/gtest.h>
 
@@ -450,4 +454,104 @@ TEST(AmontilladoP14, TheHandFollowsAThirdOfTheFingerWithinItsRangeAndReturns) {
         EXPECT_FLOAT_EQ(page->hand->getPositionX(), amontillado_p14::HAND_MIN_X);
         EXPECT_NEAR(page->arm->getRotation(), 0, 1e-4);
     }
+}
+
+TEST(AmontilladoTurns, TheGlassPageAndThePhonePage4ForceTheirTransitions) {
+    struct Case {
+        const char* device;
+        int page;
+        bool forward;
+        const char* kind;
+        float seconds;
+    };
+    const Case cases[] = {
+        {"ipad", 3, true, "fade", 2.4f},
+        {"iphone", 3, true, "slide right", 0.5f},
+        {"iphone", 4, true, "fade", 2.4f},
+        {"iphone", 4, false, "slide left", 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.device) + " p" + std::to_string(c.page));
+        Story story(c.device);
+        auto* page = story.show<ORVPage>("amontillado", c.page);
+        ASSERT_NE(page, nullptr);
+        story.seconds(0.5);
+        c.forward ? page->turnForwardPage() : page->turnBackPage();
+        story.frames();
+        stage::Scene* running = stage::Director::getInstance()->getRunningScene();
+        auto* transition = dynamic_cast<stage::TransitionScene*>(running);
+        ASSERT_NE(transition, nullptr);
+        const std::string kind = dynamic_cast<stage::TransitionFade*>(running)       ? "fade"
+                                 : dynamic_cast<stage::TransitionSlideInL*>(running) ? "slide left"
+                                 : dynamic_cast<stage::TransitionSlideInR*>(running) ? "slide right"
+                                                                                     : "other";
+        EXPECT_EQ(kind, c.kind);
+        EXPECT_FLOAT_EQ(transition->getDuration(), c.seconds);
+    }
+}
+
+TEST(AmontilladoParallaxPages, TheirBoundsPerDeviceAndTheFogSpreadInTheFirstFrame) {
+    struct Case {
+        const char* device;
+        int page;
+        float right, left, top, bottom;
+    };
+    const Case cases[] = {{"ipad", 12, 120, -32, 44, -60},
+                          {"iphone", 14, 60, -32, 15, -30},
+                          {"ipad", 7, 12, -12, 20, -12},
+                          {"iphone", 9, 12, -12, 20, -12}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.device) + " p" + std::to_string(c.page));
+        Story story(c.device);
+        ASSERT_NE(story.show<stage::Node>("amontillado", c.page), nullptr);
+        auto* parallax = story.node<ORVParallax2>("parallaxContainer");
+        ASSERT_NE(parallax, nullptr);
+        EXPECT_EQ(parallax->maxRight, c.right);
+        EXPECT_EQ(parallax->maxLeft, c.left);
+        EXPECT_EQ(parallax->maxTop, c.top);
+        EXPECT_EQ(parallax->maxBottom, c.bottom);
+        if (c.page == 12 || c.page == 14) continue;
+        // The alley's fog banks are out before the first frame is drawn.
+        for (const char* fog : {"fogLeft", "fogRight"}) {
+            auto* system =
+                story.node<stage::ParticleSystem>(std::string("background/") + fog, parallax->parallaxNode);
+            ASSERT_NE(system, nullptr) << fog;
+            EXPECT_GE(system->getParticleCount(), 50) << fog; // three a second without the pre-warm
+        }
+    }
+}
+
+TEST(AmontilladoP12, TheChainsSwingSlowlyWithinTheirAngles) {
+    Story story;
+    ASSERT_NE(story.show<stage::Node>("amontillado", 12), nullptr);
+    auto* parallax = story.node<ORVParallax2>("parallaxContainer");
+    ASSERT_TRUE(parallax && parallax->parallaxNode);
+    auto* chain1 = story.node("secondColumn/chain1", parallax->parallaxNode);
+    auto* chain2 = story.node("secondColumn/chain2", parallax->parallaxNode);
+    ASSERT_TRUE(chain1 && chain2);
+    float low1 = 0, high1 = 0, low2 = 0, high2 = 0;
+    for (int i = 0; i < 180; ++i) { // one whole 18 s swing
+        story.seconds(0.1);
+        low1 = std::min(low1, chain1->getRotation());
+        high1 = std::max(high1, chain1->getRotation());
+        low2 = std::min(low2, chain2->getRotation());
+        high2 = std::max(high2, chain2->getRotation());
+    }
+    EXPECT_NEAR(low1, -1, 0.02);
+    EXPECT_NEAR(high1, 1, 0.02);
+    EXPECT_NEAR(low2, -0.5, 0.01);
+    EXPECT_NEAR(high2, 0.5, 0.01);
+}
+
+TEST(AmontilladoP4Fortunato, ATapOnHimOnlyMakesHimBusy) {
+    Story story;
+    ASSERT_NE(story.show<stage::Node>("amontillado", 4), nullptr);
+    auto* fortunato = story.node<View_amontillado_P4_fortunato>("background/characters/fortunatoSpine");
+    ASSERT_TRUE(fortunato && fortunato->spine);
+    story.tap(onSpine(fortunato, fortunato->spine));
+    EXPECT_FALSE(fortunato->canAnimate);
+    story.seconds(3);
+    story.tap(onSpine(fortunato, fortunato->spine));
+    EXPECT_FALSE(fortunato->canAnimate);
+    EXPECT_EQ(playing(fortunato->spine), "reposo");
 }
