@@ -555,3 +555,70 @@ TEST(AmontilladoP4Fortunato, ATapOnHimOnlyMakesHimBusy) {
     EXPECT_FALSE(fortunato->canAnimate);
     EXPECT_EQ(playing(fortunato->spine), "reposo");
 }
+
+TEST(AmontilladoP4Fireworks, UnreadableTimesFlyAtOnceAndTheTrailsBowOutwards) {
+    Story story;
+    ASSERT_NE(orvtest::showFixture<amontillado_p4>(story, 4, "p4_rocket_timings.csb"), nullptr);
+    auto* instant = story.node<View_amontillado_P4_fireworks>("background/rocket1"); // "abc", "-2"
+    auto* left = story.node<View_amontillado_P4_fireworks>("background/rocket2");    // "", trail (-200, 300)
+    auto* right = story.node<View_amontillado_P4_fireworks>("background/rocket3");   // "0", trail (200, 300)
+    ASSERT_TRUE(instant && left && right && instant->trail && instant->boom);
+    EXPECT_EQ(instant->startDelay, 0);
+    EXPECT_EQ(instant->flightTime, 0);
+    EXPECT_EQ(left->startDelay, 0);
+    EXPECT_EQ(right->startDelay, 0);
+
+    story.frames(2);
+    EXPECT_EQ(instant->trail->getPosition(), Vec2(0, 0));
+    EXPECT_FALSE(instant->boom->isActive());
+    story.seconds(View_amontillado_P4_fireworks::PAUSE_BEFORE_BURST);
+    EXPECT_TRUE(instant->boom->isActive());
+
+    // Halfway along the curve from (x, 300) with the first control point (x / 2 ± 70, 150) and the
+    // second at the origin: (±88.75, 93.75).
+    story.seconds(1 - View_amontillado_P4_fireworks::PAUSE_BEFORE_BURST - 2.0 / 60);
+    EXPECT_NEAR(left->trail->getPositionX(), -88.75, 4);
+    EXPECT_NEAR(left->trail->getPositionY(), 93.75, 4);
+    EXPECT_NEAR(right->trail->getPositionX(), 88.75, 4);
+    EXPECT_NEAR(right->trail->getPositionY(), 93.75, 4);
+}
+
+TEST(AmontilladoP5, PlaceholdersBeyondFiveStayHiddenAndThreeRunOutQuietly) {
+    for (const auto& [fixture, count] :
+         {std::pair{"p5_6_placeholders.csb", 6}, std::pair{"p5_3_placeholders.csb", 3}}) {
+        SCOPED_TRACE(fixture);
+        Story story;
+        auto* page = orvtest::showFixture<amontillado_p5>(story, 5, fixture);
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(page->fortunatoView && page->montresorView && page->dialogs);
+        const auto& dialogs = page->dialogs->getChildren();
+        ASSERT_EQ(static_cast<int>(dialogs.size()), count);
+        const Vec2 on[] = {onSpine(page->fortunatoView, page->fortunatoView->spine),
+                           onSpine(page->montresorView, page->montresorView->spine)};
+        for (int tap = 0; tap < 6; ++tap) {
+            story.tap(on[tap % 2]);
+            story.seconds(1.5);
+        }
+        EXPECT_EQ(story.plays("fx_amontillado_p5_borracho"), 3) << "the characters still react";
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(dialogs[i]->getOpacity(), i < 5 ? 255 : 0) << i;
+    }
+}
+
+TEST(AmontilladoP11, WithoutTheThirdDialogEveryTouchFallsOutside) {
+    Story story;
+    // Page 10 has no dialog images: the page-11 scene shown there finds none to load.
+    story.run.moveTo("amontillado", 10);
+    auto* page = dynamic_cast<amontillado_p11*>(
+        story.run.show("ORV/escenas/ipad/amontillado/amontillado_p11_ipad.csb"));
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->dialogPlaceHolder, nullptr);
+    ASSERT_TRUE(page->dialogPlaceHolder->getChildren().empty());
+    for (const Vec2& at : {world(page->dialogPlaceHolder), Vec2(768, 1000)}) {
+        story.tap(at);
+        story.seconds(0.5);
+    }
+    EXPECT_TRUE(page->canAnimate);
+    EXPECT_FALSE(page->placeHolderShown);
+    EXPECT_EQ(page->dialogPack->getOpacity(), 255);
+}
