@@ -146,6 +146,13 @@ TEST(TextureLimits, ATextureLargerThanTheGLMaximumIsRefused) {
     EXPECT_NE(texture->getName(), 0u);
     texture->release();
     EXPECT_EQ(h.logs().count("is larger than the GL maximum of " + std::to_string(most)), 2u);
+
+    // A text as wide as it can be still gets a picture the context can take.
+    EXPECT_LE(TextRasterizer::sideLimit(), most);
+    Label* label = Label::createWithSystemFont(std::string(1 << 16, 'W'), "", 24);
+    ASSERT_NE(label, nullptr);
+    EXPECT_NE(label->getTexture(), nullptr);
+    EXPECT_EQ(label->getContentSize().width, static_cast<float>(TextRasterizer::sideLimit()));
 }
 
 // Ten files of ten files of ten single nodes: 1111 nodes, each nested scene counted once.

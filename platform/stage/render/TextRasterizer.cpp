@@ -2,6 +2,7 @@
 
 #include "stage/base/Log.h"
 #include "stage/io/FileUtils.h"
+#include "stage/render/GLDevice.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -94,21 +95,28 @@ void* TextRasterizer::faceFor(const std::string& fontName) {
     return face;
 }
 
+int TextRasterizer::sideLimit() {
+    // A picture past the context's maximum could not be uploaded: the text would not show at all.
+    const int most = GLDevice::getInstance()->getMaxTextureSize();
+    return most > 0 ? std::min(MAX_SIDE, most) : MAX_SIDE;
+}
+
 bool TextRasterizer::render(const std::string& text, const FontDefinition& font, Bitmap& out) {
     out = Bitmap{};
     auto face = static_cast<FT_Face>(faceFor(font.fontName));
     if (!face) return false;
     const auto pixelSize = static_cast<FT_UInt>(std::max(1.0f, std::round(font.fontSize)));
     FT_Set_Pixel_Sizes(face, 0, pixelSize);
+    const int limit = sideLimit();
     const int ascender = static_cast<int>(face->size->metrics.ascender >> 6);
     const int lineHeight = std::max(1, static_cast<int>(face->size->metrics.height >> 6));
     // Sizes are clamped before they are turned into integers: a huge float has no int value.
-    auto side = [](float length) {
-        return length > 0 ? static_cast<int>(std::floor(std::min(length, static_cast<float>(MAX_SIDE)))) : 0;
+    auto side = [limit](float length) {
+        return length > 0 ? static_cast<int>(std::floor(std::min(length, static_cast<float>(limit)))) : 0;
     };
     const int maxWidth = side(font.dimensions.width);
-    const int maxLines = std::max(1, MAX_SIDE / lineHeight);
-    bool cut = font.dimensions.width > MAX_SIDE || font.dimensions.height > MAX_SIDE;
+    const int maxLines = std::max(1, limit / lineHeight);
+    bool cut = font.dimensions.width > limit || font.dimensions.height > limit;
     std::size_t laidOut = 0;
 
     struct Glyph {
@@ -145,7 +153,7 @@ bool TextRasterizer::render(const std::string& text, const FontDefinition& font,
             continue;
         }
         // A line already past the widest picture shows nothing more: skip to its end unmeasured.
-        if (widths.back() > MAX_SIDE) {
+        if (widths.back() > limit) {
             cut = true;
             while (i < chars.size() && chars[i] != U'\n')
                 ++i;
@@ -161,7 +169,7 @@ bool TextRasterizer::render(const std::string& text, const FontDefinition& font,
         end = std::min(end, i + (MAX_GLYPHS - laidOut));
         std::vector<Glyph> word;
         int wordWidth = 0, trailing = 0;
-        for (size_t k = i; k < end && wordWidth <= MAX_SIDE; ++k) {
+        for (size_t k = i; k < end && wordWidth <= limit; ++k) {
             int a = advanceOf(chars[k]);
             word.push_back({chars[k], a});
             wordWidth += a;
@@ -193,13 +201,13 @@ bool TextRasterizer::render(const std::string& text, const FontDefinition& font,
 
     const int textWidth = std::max(1, *std::max_element(widths.begin(), widths.end()));
     const int textHeight = lineHeight * static_cast<int>(lines.size());
-    if (textWidth > MAX_SIDE || textHeight > MAX_SIDE) cut = true;
-    out.width = maxWidth > 0 ? maxWidth : std::min(textWidth, MAX_SIDE);
-    out.height = font.dimensions.height > 0 ? std::max(1, side(font.dimensions.height)) : std::min(textHeight, MAX_SIDE);
+    if (textWidth > limit || textHeight > limit) cut = true;
+    out.width = maxWidth > 0 ? maxWidth : std::min(textWidth, limit);
+    out.height = font.dimensions.height > 0 ? std::max(1, side(font.dimensions.height)) : std::min(textHeight, limit);
     if (cut)
         log("TextRasterizer: a text of %zu bytes (\"%.24s...\") is cut to %dx%d: a text's picture is at most %d "
             "pixels a side",
-            text.size(), text.c_str(), out.width, out.height, MAX_SIDE);
+            text.size(), text.c_str(), out.width, out.height, limit);
     out.lines = static_cast<int>(lines.size());
     out.alpha.assign(static_cast<size_t>(out.width) * static_cast<size_t>(out.height), 0);
 

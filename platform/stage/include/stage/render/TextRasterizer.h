@@ -28,7 +28,8 @@ class TextRasterizer {
 public:
     static constexpr const char* DEFAULT_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     // A text's picture is cut at this size a side, and at most this many characters are laid
-    // out: a text megabytes long would otherwise ask for a picture millions of pixels wide.
+    // out: a text megabytes long would otherwise ask for a picture millions of pixels wide. With a
+    // context current, the side is also kept within its largest texture.
     static constexpr int MAX_SIDE = 8192;
     static constexpr std::size_t MAX_GLYPHS = 64 * 1024;
 
@@ -40,11 +41,14 @@ public:
         std::vector<uint8_t> alpha;
     };
 
+    // The side a text's picture is cut at now: MAX_SIDE, or less on a context with smaller textures.
+    static int sideLimit();
+
     static TextRasterizer* getInstance();
     static void destroyInstance();
 
     // UTF-8 text; lines break at "\n" and, with a width, between words (or inside a word longer
-    // than the width). What lies beyond MAX_SIDE (or MAX_GLYPHS) is left out, logged. False only
+    // than the width). What lies beyond sideLimit() (or MAX_GLYPHS) is left out, logged. False only
     // when no font can be loaded at all.
     bool render(const std::string& text, const FontDefinition& font, Bitmap& out);
 
