@@ -12,6 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         stage::Director::getInstance()->runWithScene(running);
         return running;
     }();
+    // Definitions are kept by path once read: without the purge only the first input is parsed.
+    stage::ParticleSystem::purgeDefinitionCache();
     const std::string path = orvfuzz::writeInput("particles.plist", data, size);
     if (stage::ParticleSystem* system = stage::ParticleSystem::create(path)) {
         scene->addChild(system);
