@@ -16,6 +16,7 @@
 #include "Book/amontillado/amontillado_p4.h"
 #include "Book/amontillado/amontillado_p5.h"
 #include "Book/amontillado/amontillado_p7.h"
+#include "Lighting/ORVMultiLightEffect.h"
 #include "Utils/ORVParallax2.h"
 #include "fmod/Channel.h"
 #include "skeleton/Bone.h"
@@ -28,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <set>
 
 using orvtest::durationOf;
 using orvtest::playing;
@@ -621,4 +623,51 @@ TEST(AmontilladoP11, WithoutTheThirdDialogEveryTouchFallsOutside) {
     EXPECT_TRUE(page->canAnimate);
     EXPECT_FALSE(page->placeHolderShown);
     EXPECT_EQ(page->dialogPack->getOpacity(), 255);
+}
+
+namespace {
+template <class T> T* firstBelow(stage::Node* node) {
+    if (auto* found = dynamic_cast<T*>(node)) return found;
+    for (stage::Node* child : node->getChildren())
+        if (T* found = firstBelow<T>(child)) return found;
+    return nullptr;
+}
+} // namespace
+
+TEST(AmontilladoLitPages, EachTorchFlickersWithinItsBrightnessFromItsPlace) {
+    struct Case {
+        int page;
+        stage::Color3B color;
+        float low, high;
+    };
+    const Case cases[] = {{9, stage::Color3B(255, 222, 144), 0.5f, 0.7f},
+                          {12, stage::Color3B(255, 194, 144), 0.6f, 1.1f},
+                          {14, stage::Color3B(255, 222, 144), 0.8f, 1.1f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        Story story;
+        auto* page = story.show<stage::Node>("amontillado", c.page);
+        ASSERT_NE(page, nullptr);
+        ORVMultiLightEffect* light = firstBelow<ORVMultiLightEffect>(page);
+        ASSERT_NE(light, nullptr);
+        EXPECT_EQ(light->getLightColor(), c.color);
+        EXPECT_EQ(light->getLightCutoffRadius(), 1400);
+        EXPECT_EQ(light->getDepth(), 400);
+        if (c.page == 9) {
+            EXPECT_EQ(light->getLightPos(), story.node("pageHolder/lightPos")->getPosition());
+        } else if (c.page == 14) {
+            EXPECT_EQ(light->getLightPos(), Vec2(0, story.visible().height));
+        }
+        std::set<float> seen;
+        for (int frame = 0; frame < 60; ++frame) {
+            story.frames();
+            EXPECT_GE(light->getBrightness(), c.low - 1e-4f);
+            EXPECT_LE(light->getBrightness(), c.high + 1e-4f);
+            seen.insert(light->getBrightness());
+        }
+        EXPECT_GT(seen.size(), 30u) << "it flickers";
+    }
+    Story story;
+    ASSERT_NE(story.show<stage::Node>("amontillado", 9), nullptr);
+    EXPECT_EQ(story.loads("fx_amontillado_p9_antorcha"), 1);
 }
