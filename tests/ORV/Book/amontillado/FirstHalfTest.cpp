@@ -303,10 +303,20 @@ TEST(AmontilladoP7, TheFirstTouchSendsTheCrowdOffOnceAndTheCatAnswersWhenIdle) {
     ASSERT_TRUE(page->people && page->halo && page->catRect);
     const Vec2 cat = world(page->catRect);
 
+    // The cat's clip still finds the cat by its tag after the parallax container moved it.
+    auto* catSprite = story.node("cat", page->foreground);
+    ASSERT_NE(catSprite, nullptr);
     story.tap(cat);
     EXPECT_FALSE(page->catReady);
     EXPECT_EQ(story.plays("fx_amontillado_p7_gato"), 1);
     EXPECT_EQ(story.plays("fx_amontillado_p7_caminan"), 1);
+    ORVAudioManager* audio = ORVAudioManager::sharedORVAudioManager();
+    EXPECT_TRUE(audio->fading);
+    EXPECT_TRUE(audio->changePending);
+    EXPECT_EQ(audio->pendingParameter, "track");
+    EXPECT_EQ(audio->pendingValue, 0);
+    story.seconds(0.25);
+    EXPECT_GT(catSprite->getScaleX(), 1.01f);
     story.tap(cat); // busy: nothing
     story.tap(Vec2(100, 1800));
     EXPECT_EQ(story.plays("fx_amontillado_p7_gato"), 1);
