@@ -13,6 +13,7 @@
 #include "Book/valdemar/View_valdemar_P15_doctor.h"
 #include "Book/valdemar/View_valdemar_P15_images.h"
 #include "Book/valdemar/View_valdemar_P18_zombie.h"
+#include "Book/valdemar/valdemar_p15.h"
 #include "Pages/ORVPage.h"
 #include "Pages/ORVReaders.h"
 #include "Utils/ORVParallax2.h"
@@ -28,6 +29,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 using orvtest::Valdemar;
 using skeleton::SkeletonAnimation;
@@ -48,13 +50,26 @@ std::vector<SkeletonAnimation*> skeletonsOf(const stage::Node* node) {
 }
 
 constexpr double FRAME = 1.0 / 60.0;
+
+// A view of a layer that the page's parallax container has taken over, by name.
+template <class T = stage::Node> T* inParallax(Valdemar& book, const std::string& name) {
+    std::function<stage::Node*(stage::Node*)> below = [&](stage::Node* n) -> stage::Node* {
+        for (stage::Node* child : n->getChildren()) {
+            if (child->getName() == name) return child;
+            if (stage::Node* found = below(child)) return found;
+        }
+        return nullptr;
+    };
+    stage::Node* container = book.node("pageHolder/parallaxContainer");
+    return dynamic_cast<T*>(container ? below(container) : nullptr);
+}
 } // namespace
 
 TEST(ValdemarP10Views, TheBackgroundWavesForEverFlatensAsThePageLeavesAndKeepsOneGridOnReentry) {
     registerViews();
     Valdemar book;
     ASSERT_NE(book.show(10), nullptr);
-    auto* waves = book.node<View_valdemar_P10_background>("pageHolder/parallaxContainer/backLayer/waves");
+    auto* waves = inParallax<View_valdemar_P10_background>(book, "waves");
     ASSERT_NE(waves, nullptr);
     ASSERT_NE(waves->grid, nullptr);
     ASSERT_NE(waves->spine, nullptr);
@@ -94,7 +109,7 @@ TEST(ValdemarP10Views, CirclesComeAtAFixedIntervalHalfSpeedTurnedAndLive3Point9S
     stage::Random::seed(21);
     Valdemar book;
     ASSERT_NE(book.show(10), nullptr);
-    auto* circles = book.node<View_valdemar_P10_circle>("pageHolder/parallaxContainer/backLayer/circles");
+    auto* circles = inParallax<View_valdemar_P10_circle>(book, "circles");
     ASSERT_NE(circles, nullptr);
     std::vector<double> born;
     std::map<SkeletonAnimation*, double> bornAt;
@@ -202,7 +217,7 @@ TEST(ValdemarLoopingViews, LoopOnAndATapInsideOnlyDisarms) {
         SCOPED_TRACE(c.path);
         Valdemar book;
         ASSERT_NE(book.show(c.page), nullptr);
-        stage::Node* view = book.node(c.path);
+        stage::Node* view = c.page == 10 ? inParallax(book, "frame") : book.node(c.path);
         ASSERT_NE(view, nullptr);
         SkeletonAnimation* spine = c.page == 10 ? static_cast<View_valdemar_P10_frame*>(view)->spine
                                                 : static_cast<View_valdemar_P11_spiral*>(view)->spine;
@@ -283,6 +298,8 @@ TEST(ValdemarP15Views, ImagesWaitForTheirPageThenTheMouthAnswersEachTimeAndTheEy
         SCOPED_TRACE(c.device);
         Valdemar book(c.device);
         ASSERT_NE(book.show(c.page), nullptr);
+        // The tablet page's first touch would arm both 4.5 s later: spent here, the views alone count.
+        if (auto* page = dynamic_cast<valdemar_p15*>(book.page())) page->canAnimate = false;
         std::string holder = c.holder;
         if (c.device == "iphone") {
             // Wherever the phone scene holds them.
