@@ -4,10 +4,13 @@
 #include "BookHarness.h"
 #include "Managers/ORVManager.h"
 #include "stage/core/Director.h"
+#include "stage/core/Scheduler.h"
 #include "stage/nodes/Scene.h"
+#include "stage/render/Renderer.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -73,4 +76,73 @@ void FrameOfTheRunningBook(benchmark::State& state) {
 }
 // Chapter and page: the cover, an amontillado page with parallax layers, a valdemar page.
 BENCHMARK(FrameOfTheRunningBook)->Args({1, 1})->Args({4, 12})->Args({5, 26})->Unit(benchmark::kMillisecond);
+
+// The valdemar pages 10 to 27 of the tablet (chapter 5), each built and then run for real; the
+// counters name the heaviest by build (the scene file plus its entering), by the mean CPU frame
+// over 300 frames once the entry has faded, and by the worst frame of a 10 s window. A CPU frame is
+// the scheduler's update, the walk and the building of the draw commands, without their GL
+// execution.
+void ValdemarEndingPages(benchmark::State& state) {
+    constexpr int CHAPTER = 5, FIRST = 10, LAST = 27;
+    constexpr float DT = 1.0f / 60;
+    orvtest::BookHarness book(orvtest::BookOptions{.gl = true});
+    ORVManager* m = book.manager();
+    stage::Director* director = stage::Director::getInstance();
+    stage::Renderer* renderer = director->getRenderer();
+    auto since = [](std::chrono::steady_clock::time_point start) {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    struct Heaviest {
+        double ms = 0;
+        int page = 0;
+        void see(double value, int p) {
+            if (value > ms) ms = value, page = p;
+        }
+    } build, mean, worst;
+    for (auto _ : state) {
+        build = mean = worst = {};
+        for (int page = FIRST; page <= LAST; ++page) {
+            m->model->setCurrentChapter(CHAPTER);
+            m->model->setCurrentPage(page);
+            const std::string path = m->pathForSceneOfPage();
+            double built = 0;
+            // The first build loads the page's pictures and files; it is not counted.
+            for (int i = 0; i < 4; ++i) {
+                const auto start = std::chrono::steady_clock::now();
+                stage::Scene* scene = m->loadSceneNamed(path);
+                scene->onEnter();
+                if (i > 0) built += since(start);
+                scene->onExit();
+                scene->cleanup();
+                book.step(1); // the frame's autorelease pool takes the scene
+            }
+            build.see(built / 3, page);
+
+            book.harness().runScene(m->loadSceneNamed(path));
+            book.harness().stepSeconds(3); // past the entry fades
+            stage::Scene* scene = director->getRunningScene();
+            double total = 0, slowest = 0;
+            for (int frame = 0; frame < 600; ++frame) {
+                const auto start = std::chrono::steady_clock::now();
+                director->getScheduler()->update(DT);
+                scene->visit(renderer, stage::Mat4::IDENTITY, 0);
+                const double ms = since(start);
+                renderer->discard();
+                if (frame < 300) total += ms;
+                slowest = std::max(slowest, ms);
+            }
+            mean.see(total / 300, page);
+            worst.see(slowest, page);
+        }
+    }
+    state.counters["build_ms"] = build.ms;
+    state.counters["build_share_of_frame"] = build.ms / FRAME_MS;
+    state.counters["frame_ms"] = mean.ms;
+    state.counters["frame_share_of_frame"] = mean.ms / FRAME_MS;
+    state.counters["worst_ms"] = worst.ms;
+    state.counters["worst_share_of_frame"] = worst.ms / FRAME_MS;
+    state.SetLabel("heaviest build: p" + std::to_string(build.page) + ", mean frame: p" +
+                   std::to_string(mean.page) + ", worst frame: p" + std::to_string(worst.page));
+}
+BENCHMARK(ValdemarEndingPages)->Unit(benchmark::kMillisecond)->Iterations(1);
 } // namespace

@@ -1,5 +1,5 @@
 // The pages of the cover, alone, dorado, credits, sketchbook and amontillado story classes on
-// both devices, and the valdemar opening and storm on the tablet: building a page's scene (the
+// both devices, and the valdemar pages on the tablet: building a page's scene (the
 // scene file through the page manager, then entering it up to the end of the page's onEnter:
 // skeletons, particle pre-warms, lights) and one frame's CPU work on it (updates, the walk and the
 // building of the draw commands, not their GL execution).
@@ -39,11 +39,14 @@ const Page PAGES[] = {{"cover", 1},        {"cover", 2},        {"alone", 1},   
                       {"amontillado", 9},  {"amontillado", 10}, {"amontillado", 11}, {"amontillado", 12},
                       {"amontillado", 13}, {"amontillado", 14}, {"amontillado", 15}, {"amontillado", 16}};
 const char* const DEVICES[] = {"ipad", "iphone"};
-// The valdemar pages of the opening and the storm, on the tablet only (the phone numbers them its
-// own way).
-const Page VALDEMAR[] = {{"valdemar", 1}, {"valdemar", 2},  {"valdemar", 3}, {"valdemar", 4},
-                         {"valdemar", 5}, {"valdemar", 6},  {"valdemar", 7}, {"valdemar", 8},
-                         {"valdemar", 9}, {"valdemar", 19}, {"valdemar", 20}};
+// The valdemar pages, on the tablet only (the phone numbers them its own way).
+const Page VALDEMAR[] = {{"valdemar", 1},  {"valdemar", 2},  {"valdemar", 3},  {"valdemar", 4},
+                         {"valdemar", 5},  {"valdemar", 6},  {"valdemar", 7},  {"valdemar", 8},
+                         {"valdemar", 9},  {"valdemar", 10}, {"valdemar", 11}, {"valdemar", 12},
+                         {"valdemar", 13}, {"valdemar", 14}, {"valdemar", 15}, {"valdemar", 16},
+                         {"valdemar", 17}, {"valdemar", 18}, {"valdemar", 19}, {"valdemar", 20},
+                         {"valdemar", 21}, {"valdemar", 22}, {"valdemar", 23}, {"valdemar", 24},
+                         {"valdemar", 25}, {"valdemar", 26}, {"valdemar", 27}};
 
 // PAGES, then VALDEMAR.
 const Page& pageAt(std::int64_t index) {
