@@ -1,5 +1,6 @@
 #include "Book/valdemar/valdemar_p14.h"
 
+#include "Book/valdemar/ValdemarSwell.h"
 #include "Managers/ORVAudioManager.h"
 #include "Managers/ORVManager.h"
 #include "stage/core/Touch.h"
@@ -74,19 +75,7 @@ void valdemar_p14::onTouchCancelled(Touch* touch, Event* event) {
 
 void valdemar_p14::update(float dt) {
     ORVPage::update(dt);
-    if (moving) {
-        idleTime = 0;
-        // The flag drops every twelfth frame; the next move sets it again.
-        if (moveFrames > 10) {
-            moveFrames = 0;
-            moving = false;
-        }
-        moveFrames += 1;
-        if (volume < 1) setVolume(volume + 1.5f * dt);
-    } else {
-        idleTime += dt;
-        if (idleTime >= 0.02f && volume > 0) setVolume(volume - 2.5f * dt);
-    }
+    valdemarSwell(dt, moving, moveFrames, idleTime, volume, channel);
 }
 
 void valdemar_p14::setVolume(float value) {

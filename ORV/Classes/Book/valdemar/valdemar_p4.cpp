@@ -1,5 +1,6 @@
 #include "Book/valdemar/valdemar_p4.h"
 
+#include "Book/valdemar/ValdemarSwell.h"
 #include "Managers/ORVAudioManager.h"
 #include "Managers/ORVManager.h"
 #include "stage/base/Log.h"
@@ -105,22 +106,5 @@ void valdemar_p4::onTouchCancelled(Touch* touch, Event* event) {
 void valdemar_p4::update(float dt) {
     ORVPage::update(dt);
     // The sliding sound swells while something moves, holds for 0.02 s of stillness, then fades.
-    if (moving) {
-        idleTime = 0;
-        if (moveFrames > 10) {
-            moveFrames = 0;
-            moving = false;
-        }
-        moveFrames += 1;
-        if (volume < 1) {
-            volume = std::clamp(volume + 1.5f * dt, 0.0f, 1.0f);
-            if (channel) channel->setVolume(volume);
-        }
-    } else {
-        idleTime += dt;
-        if (idleTime >= 0.02f && volume > 0) {
-            volume = std::clamp(volume - 2.5f * dt, 0.0f, 1.0f);
-            if (channel) channel->setVolume(volume);
-        }
-    }
+    valdemarSwell(dt, moving, moveFrames, idleTime, volume, channel);
 }
