@@ -131,6 +131,33 @@ TEST(AmontilladoP23, ASwipeAcrossTheLeavingStepTurnsOnceAndLeavesTheNextPageItsO
     story.seconds(1.5);
 }
 
+TEST(AmontilladoP23, ASwipeInEveryStateTurnsWithThePageTurn) {
+    // Seconds after entering, and after the touch (none: no touch).
+    const std::vector<std::pair<float, float>> states{
+        {1, -1},  // arriving
+        {3, -1},  // waiting
+        {3, 1},   // walling
+        {3, 3.5}, // the final clip
+        {3, 10},  // fading to black
+    };
+    for (const auto& [entered, touched] : states) {
+        SCOPED_TRACE(std::to_string(entered) + " " + std::to_string(touched));
+        Story story;
+        auto* page = story.show<amontillado_p23>("amontillado", 23);
+        ASSERT_NE(page, nullptr);
+        story.seconds(entered);
+        if (touched >= 0) {
+            story.tap(Vec2(700, 700));
+            story.seconds(touched);
+        }
+        page->turnForwardPage();
+        story.frames();
+        EXPECT_TRUE(turningWith<stage::TransitionPageTurn>());
+        EXPECT_NE(dynamic_cast<amontillado_p24*>(story.run.manager()->currentPageNode), nullptr);
+        story.seconds(1.2);
+    }
+}
+
 TEST(AmontilladoP24, RefusesTurnsFrom28SecondsAndTurnsItselfWithAFadeAt41) {
     {
         Story story;

@@ -169,6 +169,15 @@ TEST(AmontilladoP23Montresor, TapsShowNothingAndTheLightFlickersOnceTheTransitio
     EXPECT_EQ(playing(view->spine), "reposo");
     EXPECT_EQ(view->spine->getPosition(), place);
     EXPECT_EQ(skeletonsUnder(view), 1);
+
+    // Entering again keeps the flicker it made first.
+    const ORVCracklingLight* flicker = view->flicker.get();
+    view->retain();
+    stage::Node* parent = view->getParent();
+    view->removeFromParentAndCleanup(false);
+    parent->addChild(view);
+    view->release();
+    EXPECT_EQ(view->flicker.get(), flicker);
 }
 
 TEST(AmontilladoP24Rat, TheReactionComesBackWithTheIdleAndLivesApartFromTheGlow) {
