@@ -1,5 +1,5 @@
 #pragma once
-// The page classes of the chapter amontillado; those not written yet are in their least form.
+// The page classes of the chapter amontillado.
 
 #include "Book/amontillado/amontillado_p1.h"
 #include "Book/amontillado/amontillado_p10.h"
@@ -7,8 +7,10 @@
 #include "Book/amontillado/amontillado_p12.h"
 #include "Book/amontillado/amontillado_p13.h"
 #include "Book/amontillado/amontillado_p14.h"
+#include "Book/amontillado/amontillado_p15.h"
 #include "Book/amontillado/amontillado_p16.h"
 #include "Book/amontillado/amontillado_p17.h"
+#include "Book/amontillado/amontillado_p18.h"
 #include "Book/amontillado/amontillado_p19.h"
 #include "Book/amontillado/amontillado_p2.h"
 #include "Book/amontillado/amontillado_p20.h"
@@ -24,10 +26,3 @@
 #include "Book/amontillado/amontillado_p7.h"
 #include "Book/amontillado/amontillado_p8.h"
 #include "Book/amontillado/amontillado_p9.h"
-#include "Pages/ORVPlaceholderPage.h"
-
-class amontillado_p15 : public ORVPlaceholderPage<amontillado_p15> {};
-class amontillado_p18 : public ORVPlaceholderPage<amontillado_p18> {};
-
-using amontillado_p15Reader = stage::ClassReader<amontillado_p15>;
-using amontillado_p18Reader = stage::ClassReader<amontillado_p18>;
