@@ -1,5 +1,6 @@
 // The pages of the cover, alone, dorado, credits, sketchbook and amontillado story classes on
-// both devices, and the valdemar pages on the tablet: building a page's scene (the
+// both devices (amontillado's pages 15 to 24 by their number on each), and the valdemar pages on
+// the tablet: building a page's scene (the
 // scene file through the page manager, then entering it up to the end of the page's onEnter:
 // skeletons, particle pre-warms, lights) and one frame's CPU work on it (updates, the walk and the
 // building of the draw commands, not their GL execution).
@@ -28,8 +29,12 @@ constexpr float DT = 1.0f / 60.0f;
 struct Page {
     const char* chapter;
     int page;
+    int phonePage = 0; // the phone book's number where it differs
+    int on(const std::string& device) const { return device == "iphone" && phonePage ? phonePage : page; }
 };
-// Amontillado's pages: 1 to 14 are this range on the tablet, 1 to 16 on the phone.
+// Amontillado's pages: 1 to 14 are this range on the tablet, 1 to 16 on the phone; then the
+// classes of pages 15 to 24, by their numbers on each.
+// clang-format off
 const Page PAGES[] = {{"cover", 1},        {"cover", 2},        {"alone", 1},        {"alone", 2},
                       {"alone", 3},        {"alone", 4},        {"alone", 5},        {"dorado", 1},
                       {"dorado", 2},       {"dorado", 3},       {"dorado", 4},       {"dorado", 5},
@@ -37,7 +42,12 @@ const Page PAGES[] = {{"cover", 1},        {"cover", 2},        {"alone", 1},   
                       {"amontillado", 1},  {"amontillado", 2},  {"amontillado", 3},  {"amontillado", 4},
                       {"amontillado", 5},  {"amontillado", 6},  {"amontillado", 7},  {"amontillado", 8},
                       {"amontillado", 9},  {"amontillado", 10}, {"amontillado", 11}, {"amontillado", 12},
-                      {"amontillado", 13}, {"amontillado", 14}, {"amontillado", 15}, {"amontillado", 16}};
+                      {"amontillado", 13}, {"amontillado", 14}, {"amontillado", 15}, {"amontillado", 16},
+                      {"amontillado", 15, 17}, {"amontillado", 16, 18}, {"amontillado", 17, 20},
+                      {"amontillado", 18, 21}, {"amontillado", 19, 22}, {"amontillado", 20, 23},
+                      {"amontillado", 21, 24}, {"amontillado", 22, 26}, {"amontillado", 23, 32},
+                      {"amontillado", 24, 33}};
+// clang-format on
 const char* const DEVICES[] = {"ipad", "iphone"};
 // The valdemar pages, on the tablet only (the phone numbers them its own way).
 const Page VALDEMAR[] = {{"valdemar", 1},  {"valdemar", 2},  {"valdemar", 3},  {"valdemar", 4},
@@ -83,12 +93,12 @@ void moveTo(ORVManager* m, const Page& p) {
     for (int i = 0; i < m->model->getNumberOfChapters(); ++i)
         if (m->model->nameOfChapter(i) == p.chapter) {
             m->model->setCurrentChapter(i + 1);
-            m->model->setCurrentPage(p.page);
+            m->model->setCurrentPage(p.on(m->model->getDevice()));
         }
 }
 
 std::string name(const std::string& device, const Page& p) {
-    return device + " " + p.chapter + " p" + std::to_string(p.page);
+    return device + " " + p.chapter + " p" + std::to_string(p.on(device));
 }
 
 void SceneBuild(benchmark::State& state) {
@@ -213,6 +223,19 @@ void FrameCpuValdemarInPlay(benchmark::State& state) {
     report(state, total, "frame_ms", "ipad valdemar p" + std::to_string(page.page) + " in play");
 }
 
+// The ending of amontillado at a moment of its script: while the light sinks (the ambient set
+// every frame) or after 28 s, when the second light is on.
+void FrameCpuAmontilladoP24(benchmark::State& state) {
+    const std::string device = DEVICES[state.range(0)];
+    orvtest::BookHarness& book = bookOn(device);
+    stage::Scene* scene = showPage(book, {"amontillado", 24, 33});
+    book.harness().stepSeconds(static_cast<double>(state.range(1)) - 1);
+    double total = 0;
+    for (auto _ : state)
+        total += cpuFrame(scene);
+    report(state, total, "frame_ms", device + " amontillado p24 at " + std::to_string(state.range(1)) + " s");
+}
+
 void everyPage(benchmark::internal::Benchmark* b) {
     for (int d = 0; d < 2; ++d)
         for (int p = 0; p < static_cast<int>(std::size(PAGES)); ++p)
@@ -223,6 +246,13 @@ void everyPage(benchmark::internal::Benchmark* b) {
 } // namespace
 
 BENCHMARK(SceneBuild)->Apply(everyPage)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(FrameCpu)->Apply(everyPage)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+// 600 frames (10 s of the page): a page that turns by itself later (amontillado p24 at 41 s) is
+// still the one shown.
+BENCHMARK(FrameCpu)->Apply(everyPage)->Unit(benchmark::kMicrosecond)->Iterations(600);
 BENCHMARK(FrameCpuValdemarInPlay)->Arg(4)->Arg(7)->Arg(20)->Unit(benchmark::kMicrosecond)->Iterations(300);
 BENCHMARK(FrameCpuDoradoP5InFlight)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(480);
+// 240 frames: 4 s of the script, within the dimming (6-26 s) and before the own turn at 41 s.
+BENCHMARK(FrameCpuAmontilladoP24)
+    ->ArgsProduct({{0, 1}, {12, 29}})
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(240);

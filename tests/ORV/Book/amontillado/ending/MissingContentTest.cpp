@@ -29,8 +29,10 @@ struct Case {
 
 const std::vector<Case>& cases() {
     static const std::vector<Case> all{
+        {"amontillado_p15", 15, {"background/fortunatoSpine", "background/bg"}},
         {"amontillado_p16", 16, {"background/ratRect", "background/arc", "background/lightPlaceHolder"}},
         {"amontillado_p17", 17, {"background", "background/chain1", "background/chain2"}},
+        {"amontillado_p18", 18, {"parallaxContainer", "background", "arc", "image", "dialogPlaceHolder"}},
         {"amontillado_p19", 19, {"parallaxContainer"}},
         {"amontillado_p20",
          20,
@@ -92,7 +94,7 @@ TEST_P(AmontilladoEndingLookup, InASceneOfItsRootAloneLogsEachMissingNodeOnceAnd
     EXPECT_EQ(logged, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Classes, AmontilladoEndingLookup, ::testing::Range<std::size_t>(0, 12));
+INSTANTIATE_TEST_SUITE_P(Classes, AmontilladoEndingLookup, ::testing::Range<std::size_t>(0, cases().size()));
 
 TEST(AmontilladoP24, ALitNodeThatIsNotASpriteIsLeftUnlitAndTheOthersDimOnTheirOwn) {
     Story story;

@@ -143,24 +143,9 @@ TEST(AmontilladoP23Montresor, TapsShowNothingAndTheLightFlickersOnceTheTransitio
     story.seconds(1.2);
     ASSERT_EQ(dynamic_cast<stage::TransitionScene*>(stage::Director::getInstance()->getRunningScene()), nullptr);
     ASSERT_TRUE(ORVLight::hasPointLight(view->spine));
-    float low = 2, high = 0;
-    std::vector<float> periods;
-    for (int frame = 0; frame < 180; ++frame) {
-        story.frames();
-        const float brightness = brightnessOf(view->spine);
-        low = std::min(low, brightness);
-        high = std::max(high, brightness);
-        if (periods.empty() || periods.back() != view->flicker->getPeriod())
-            periods.push_back(view->flicker->getPeriod());
-    }
-    EXPECT_GE(low, 0.8f);
-    EXPECT_LE(high, 1.0f);
-    EXPECT_GT(high - low, 0.05f) << "it flickers";
-    EXPECT_GT(periods.size(), 10u);
-    for (float period : periods) {
-        EXPECT_GE(period, 0.07f);
-        EXPECT_LE(period, 0.12f);
-    }
+    const orvtest::FlickerSeen seen = orvtest::watchFlicker(
+        story, 180, [&] { return std::pair{brightnessOf(view->spine), view->flicker->getPeriod()}; });
+    orvtest::expectFlicker(seen, 0.8f, 1.0f, 0.05f, 0.07f, 0.12f, 10);
 
     const Vec2 place = view->spine->getPosition();
     story.tap(middleOf(view));

@@ -12,9 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <vector>
-
 using orvtest::Story;
 using stage::Vec2;
 
@@ -29,26 +26,14 @@ TEST(AmontilladoP15, TheFlickeringLightTravelsWithFortunatoAndTheWalkIsHeardOnce
         ASSERT_NE(page->light->getCracklingLight(), nullptr);
         EXPECT_EQ(story.plays("fx_amontillado_p15_personajes-caminan"), 1);
 
-        float low = 10, high = 0, travelled = page->fortunatoSpine->getPositionX();
-        std::vector<float> periods;
-        for (int frame = 0; frame < 6 * 60; ++frame) {
-            story.frames();
-            ASSERT_EQ(page->light->getLightPos(),
+        const float start = page->fortunatoSpine->getPositionX();
+        const orvtest::FlickerSeen seen = orvtest::watchFlicker(story, 6 * 60, [&] {
+            EXPECT_EQ(page->light->getLightPos(),
                       Vec2(page->fortunatoSpine->getPositionX(), story.visible().height / 4));
-            low = std::min(low, page->light->getBrightness());
-            high = std::max(high, page->light->getBrightness());
-            const float period = page->light->getCracklingLight()->getPeriod();
-            if (periods.empty() || periods.back() != period) periods.push_back(period);
-        }
-        EXPECT_GT(page->fortunatoSpine->getPositionX(), travelled + 50) << "he walks, the light with him";
-        EXPECT_GE(low, 1.4f);
-        EXPECT_LE(high, 2.9f);
-        EXPECT_GT(high - low, 0.3f) << "it flickers";
-        ASSERT_GT(periods.size(), 5u);
-        for (float period : periods) {
-            EXPECT_GE(period, 0.5f);
-            EXPECT_LE(period, 0.9f);
-        }
+            return std::pair{page->light->getBrightness(), page->light->getCracklingLight()->getPeriod()};
+        });
+        EXPECT_GT(page->fortunatoSpine->getPositionX(), start + 50) << "he walks, the light with him";
+        orvtest::expectFlicker(seen, 1.4f, 2.9f, 0.3f, 0.5f, 0.9f, 5);
         EXPECT_EQ(story.plays("fx_amontillado_p15_personajes-caminan"), 1);
     }
 }
