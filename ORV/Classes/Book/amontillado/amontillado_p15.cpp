@@ -21,7 +21,8 @@ void amontillado_p15::registerReaders() {
 void amontillado_p15::onEnter() {
     ORVTextPage::onEnter();
     // The tablet's clip on every device, from a random frame of its loop.
-    if (Timeline* timeline = SceneLoader::createTimeline("ORV/escenas/ipad/amontillado/amontillado_p15_ipad.csb")) {
+    if (Timeline* timeline =
+            SceneLoader::createTimeline("ORV/escenas/ipad/amontillado/amontillado_p15_ipad.csb")) {
         runAction(timeline);
         timeline->setCurrentFrame(static_cast<int>(std::floor(Random::unit() * timeline->getEndFrame())));
         timeline->play("animation", true);

@@ -23,10 +23,12 @@ void amontillado_p16::onEnter() {
     const std::string layout = NodeCustomProperty::getCustomProperty(this);
     if (layout.empty()) {
         ratRect = find("background/ratRect");
-        ratTimeline = SceneLoader::createTimeline("ORV/assets/ipad/amontillado/p16/prefabs/View_amontillado_P16_rat.csb");
+        ratTimeline = SceneLoader::createTimeline(
+            "ORV/assets/ipad/amontillado/p16/prefabs/View_amontillado_P16_rat.csb");
         if (ratTimeline) ratTimeline->retain();
         setBGLight();
-        fx = manager->audioManager ? manager->audioManager->loadFX("fx_amontillado_p16_rata", false, "") : nullptr;
+        fx = manager->audioManager ? manager->audioManager->loadFX("fx_amontillado_p16_rata", false, "")
+                                   : nullptr;
     }
     lightPlaceHolder = find("background/lightPlaceHolder");
     if (text) setTextLight();
@@ -78,10 +80,9 @@ bool amontillado_p16::onTouchBegan(Touch* touch, Event*) {
     const Vec2 location = touch->getLocation();
     if (ratRect && ratRect->getBoundingBox().containsPoint(location) && canAnimate) {
         canAnimate = false;
-        ORVTimelines::replay(this, ratTimeline, "animation", false,
-                             [self = WeakPtr<amontillado_p16>(this)] {
-                                 if (amontillado_p16* page = self.get()) page->canAnimate = true;
-                             });
+        ORVTimelines::replay(this, ratTimeline, "animation", false, [self = WeakPtr<amontillado_p16>(this)] {
+            if (amontillado_p16* page = self.get()) page->canAnimate = true;
+        });
         if (fx && manager->audioManager) manager->audioManager->playFX(fx, 1);
     }
     if (lightPlaceHolder && location != lightPlaceHolder->getPosition()) {

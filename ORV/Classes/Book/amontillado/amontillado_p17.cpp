@@ -31,8 +31,8 @@ bool amontillado_p17::onTouchBegan(Touch*, Event*) {
     if (Node* chain = find("background/chain1"))
         chain->runAction(EaseElasticOut::create(MoveBy::create(0.8f, Vec2(-1960, -9)), 0.7f));
     if (Node* chain = find("background/chain2"))
-        chain->runAction(Sequence::create(DelayTime::create(1),
-                                          EaseElasticOut::create(MoveBy::create(0.8f, Vec2(1708, 60)), 0.7f)));
+        chain->runAction(Sequence::create(
+            DelayTime::create(1), EaseElasticOut::create(MoveBy::create(0.8f, Vec2(1708, 60)), 0.7f)));
     if (ORVAudioManager* audio = manager->audioManager) {
         if (chainFx1) audio->playFX(chainFx1, 1);
         if (chainFx2) audio->playFX(chainFx2, 1);

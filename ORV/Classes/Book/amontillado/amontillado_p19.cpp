@@ -19,12 +19,14 @@ void amontillado_p19::registerReaders() {
 
 void amontillado_p19::onEnter() {
     ORVTextPage::onEnter();
-    timeline = SceneLoader::createTimeline("ORV/assets/ipad/amontillado/p19/prefabs/View_amontillado_P19_card.csb");
+    timeline =
+        SceneLoader::createTimeline("ORV/assets/ipad/amontillado/p19/prefabs/View_amontillado_P19_card.csb");
     if (timeline) timeline->retain();
     if (auto* parallax = find<ORVParallax2>("parallaxContainer")) {
         card = find(parallax, "cardRect");
-        parallax->initWithRatios({{-0.5f, -0.2f}, {-0.5f, -0.2f}, {0.3f, 0.2f}, {-0.5f, -0.3f}, {-0.5f, -0.3f}, {0.5f, -0.5f}},
-                                 12, -12, 20, -12, true, false, 0.07f, 0.15f, true);
+        parallax->initWithRatios(
+            {{-0.5f, -0.2f}, {-0.5f, -0.2f}, {0.3f, 0.2f}, {-0.5f, -0.3f}, {-0.5f, -0.3f}, {0.5f, -0.5f}}, 12,
+            -12, 20, -12, true, false, 0.07f, 0.15f, true);
         parallax->setMultiplierXDevice(20);
         parallax->setMultiplierYDevice(20);
     }
@@ -35,9 +37,10 @@ void amontillado_p19::onEnter() {
                 manager->audioManager->loadAndPlayFX(name, false, 1, "");
         });
     };
-    runAction(Sequence::create(DelayTime::create(23), play("fx_amontillado_p19_cadenas", true), DelayTime::create(5),
-                               play("fx_amontillado_p19_suspiro", false)));
-    fx = manager->audioManager ? manager->audioManager->loadFX("fx_amontillado_p19_carta", false, "") : nullptr;
+    runAction(Sequence::create(DelayTime::create(23), play("fx_amontillado_p19_cadenas", true),
+                               DelayTime::create(5), play("fx_amontillado_p19_suspiro", false)));
+    fx = manager->audioManager ? manager->audioManager->loadFX("fx_amontillado_p19_carta", false, "")
+                               : nullptr;
 }
 
 void amontillado_p19::onExit() {

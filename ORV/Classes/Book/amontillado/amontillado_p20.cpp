@@ -40,13 +40,14 @@ void amontillado_p20::onEnter() {
     // One speed a visit, drawn once: 0.08 to 0.15 s.
     const float interval = static_cast<float>(Random::unit()) * 0.07f + 0.08f;
     schedule(scheduleSelector(&amontillado_p20::blackCrackling), interval, REPEAT_FOREVER, 0);
-    fx = manager->audioManager ? manager->audioManager->loadFX("fx_amontillado_p20_apareceFortunato", false, "")
-                               : nullptr;
+    fx = manager->audioManager
+             ? manager->audioManager->loadFX("fx_amontillado_p20_apareceFortunato", false, "")
+             : nullptr;
 }
 
 void amontillado_p20::setLights() {
-    ORVLighting lamp =
-        ORVLighting::centredLamp({"pageHolder/wall", "pageHolder/wall/wall2"}, 400, {0.07f, 0.12f, 0.5f, 0.8f});
+    ORVLighting lamp = ORVLighting::centredLamp({"pageHolder/wall", "pageHolder/wall/wall2"}, 400,
+                                                {0.07f, 0.12f, 0.5f, 0.8f});
     lamp.ambient = Color3B(130, 130, 130);
     lamp.apply(this, this, lookup);
 }
@@ -74,13 +75,13 @@ void amontillado_p20::animate() {
     if (fortunato) {
         auto* forward = Spawn::create(RotateTo::create(0.8f, 0), MoveBy::create(0.8f, Vec2(0, 40)),
                                       ScaleTo::create(0.8f, 1.25f));
-        fortunato->runAction(Sequence::create(EaseInOut::create(forward, 2), CallFunc::create([this] {
-                                                  if (parallax) parallax->enabled = true;
-                                                  if (dialogPlaceHolder)
-                                                      dialogPlaceHolder->runAction(Sequence::create(
-                                                          DelayTime::create(1),
-                                                          EaseInOut::create(FadeIn::create(2), 2)));
-                                              })));
+        fortunato->runAction(
+            Sequence::create(EaseInOut::create(forward, 2), CallFunc::create([this] {
+                                 if (parallax) parallax->enabled = true;
+                                 if (dialogPlaceHolder)
+                                     dialogPlaceHolder->runAction(Sequence::create(
+                                         DelayTime::create(1), EaseInOut::create(FadeIn::create(2), 2)));
+                             })));
     }
     if (fx && manager->audioManager) manager->audioManager->playFX(fx, 1);
 }

@@ -13,6 +13,7 @@ void amontillado_p22::onEnter() {
     if (NodeCustomProperty::getCustomProperty(this) != "iPhoneP26") return;
     runAction(Sequence::create(DelayTime::create(20), CallFunc::create([this] {
                                    if (manager->audioManager)
-                                       manager->audioManager->loadAndPlayFX("fx_amontillado_p19_suspiro", false, 1, "");
+                                       manager->audioManager->loadAndPlayFX("fx_amontillado_p19_suspiro",
+                                                                            false, 1, "");
                                })));
 }

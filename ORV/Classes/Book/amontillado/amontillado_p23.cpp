@@ -43,13 +43,14 @@ void amontillado_p23::onEnter() {
 
     if (Node* montresor = find("pageHolder/montresor")) {
         const Vec2 target = ipad ? Vec2(1011, 1000) : Vec2(444, 520);
-        montresor->runAction(Sequence::create(DelayTime::create(1.2f),
-                                              Spawn::create(MoveTo::create(1, target), RotateTo::create(1, 0)),
-                                              CallFunc::create([this] { canAnimate = true; })));
+        montresor->runAction(Sequence::create(
+            DelayTime::create(1.2f), Spawn::create(MoveTo::create(1, target), RotateTo::create(1, 0)),
+            CallFunc::create([this] { canAnimate = true; })));
     }
 
-    timeline = SceneLoader::createTimeline(ipad ? "ORV/escenas/ipad/amontillado/amontillado_p23_ipad.csb"
-                                                : "ORV/escenas/iphone/amontillado/amontillado_p32_iphone.csb");
+    timeline =
+        SceneLoader::createTimeline(ipad ? "ORV/escenas/ipad/amontillado/amontillado_p23_ipad.csb"
+                                         : "ORV/escenas/iphone/amontillado/amontillado_p32_iphone.csb");
     if (timeline) timeline->retain();
 
     auto* parallax = find<ORVParallax2>("pageHolder/parallaxContainer");
@@ -63,11 +64,12 @@ void amontillado_p23::onEnter() {
 
     runAction(Sequence::create(DelayTime::create(1), CallFunc::create([this] {
                                    if (manager->audioManager)
-                                       manager->audioManager->loadAndPlayFX("fx_amontillado_p23_aparicionMontresor",
-                                                                           false, 1, "");
+                                       manager->audioManager->loadAndPlayFX(
+                                           "fx_amontillado_p23_aparicionMontresor", false, 1, "");
                                })));
     // The page never stops the breathing: the next page's set-up stops every effect.
-    if (manager->audioManager) manager->audioManager->loadAndPlayFX("fx_amontillado_p23_respiracion-bucle", true, 1, "");
+    if (manager->audioManager)
+        manager->audioManager->loadAndPlayFX("fx_amontillado_p23_respiracion-bucle", true, 1, "");
 
     if (parallax && parallax->parallaxNode)
         ORVLighting::centredLamp({"catacombs"}, 400, {0.07f, 0.12f, 0.8f, 1.1f})
@@ -96,12 +98,15 @@ void amontillado_p23::animate() {
     if (Node* stone = find("pageHolder/lightStone")) {
         const Vec2 target = ipad ? Vec2(757.6f, 985.2f) : Vec2(311.35f, 501.7f);
         const float scale = ipad ? 1.0f : 0.56f;
-        auto* wobble = Sequence::create(RotateTo::create(0.5f, -2), RotateTo::create(0.8f, 3), RotateTo::create(1.4f, 0),
-                                        CallFunc::create([this] { playFinalClip(); }));
-        stone->runAction(Spawn::create(Sequence::create(MoveTo::create(1.8f, target), ScaleTo::create(1, scale)),
-                                       EaseInOut::create(wobble, 2)));
+        auto* wobble =
+            Sequence::create(RotateTo::create(0.5f, -2), RotateTo::create(0.8f, 3), RotateTo::create(1.4f, 0),
+                             CallFunc::create([this] { playFinalClip(); }));
+        stone->runAction(
+            Spawn::create(Sequence::create(MoveTo::create(1.8f, target), ScaleTo::create(1, scale)),
+                          EaseInOut::create(wobble, 2)));
         if (!stone->getChildren().empty())
-            stone->getChildren().front()->runAction(Sequence::create(DelayTime::create(1.8f), FadeOut::create(1)));
+            stone->getChildren().front()->runAction(
+                Sequence::create(DelayTime::create(1.8f), FadeOut::create(1)));
     }
     if (dialogPlaceHolder)
         dialogPlaceHolder->runAction(
@@ -112,8 +117,8 @@ void amontillado_p23::animate() {
             if (manager->audioManager) manager->audioManager->loadAndPlayFX(name, false, 1, "");
         });
     };
-    runAction(Sequence::create(DelayTime::create(1), play("fx_amontillado_p23_emparedado"), DelayTime::create(1),
-                               play("fx_amontillado_p23_cemento"), DelayTime::create(4),
+    runAction(Sequence::create(DelayTime::create(1), play("fx_amontillado_p23_emparedado"),
+                               DelayTime::create(1), play("fx_amontillado_p23_cemento"), DelayTime::create(4),
                                play("fx_amontillado_p23_respiracionygrito")));
 }
 

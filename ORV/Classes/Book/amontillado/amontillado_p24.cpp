@@ -40,8 +40,8 @@ void amontillado_p24::onEnter() {
     auto* parallax = find<ORVParallax2>("parallaxContainer");
     if (text) text->setOpacity(0);
     if (parallax) {
-        parallax->initWithRatios({{4, -1}, {3, 1.5f}, {1.5f, 2.5f}, {0, 0}, {0, 0}, {0, 0}}, 30, -30, 0, -36, true,
-                                 true, 0.05f, 0.15f, true);
+        parallax->initWithRatios({{4, -1}, {3, 1.5f}, {1.5f, 2.5f}, {0, 0}, {0, 0}, {0, 0}}, 30, -30, 0, -36,
+                                 true, true, 0.05f, 0.15f, true);
         parallax->setMultiplierXDevice(20);
         parallax->setMultiplierYDevice(20);
         layers = parallax->parallaxNode;
@@ -130,7 +130,8 @@ void amontillado_p24::update(float dt) {
             lit->setAmbientColor(Color3B(grey, grey, grey));
     }
     // Follows the background as it zooms and as the layers move.
-    if (light && lightPH && background) light->setLightPos(background->convertToWorldSpace(lightPH->getPosition()));
+    if (light && lightPH && background)
+        light->setLightPos(background->convertToWorldSpace(lightPH->getPosition()));
 }
 
 void amontillado_p24::runActions() {
@@ -147,7 +148,9 @@ void amontillado_p24::runActions() {
 
     // The steps of the ending ride on the nodes' sequences; without a node they keep their times
     // on the page.
-    auto call = [this](void (amontillado_p24::*step)()) { return CallFunc::create([this, step] { (this->*step)(); }); };
+    auto call = [this](void (amontillado_p24::*step)()) {
+        return CallFunc::create([this, step] { (this->*step)(); });
+    };
     if (text)
         text->runAction(Sequence::create(DelayTime::create(3), EaseInOut::create(FadeIn::create(3), 2),
                                          call(&amontillado_p24::dim), DelayTime::create(17),
@@ -166,7 +169,8 @@ void amontillado_p24::runActions() {
             EaseInOut::create(Spawn::create(FadeIn::create(2), ScaleTo::create(3, 1.1f * k), lock), 2),
             DelayTime::create(10), call(&amontillado_p24::leave)));
     else
-        runAction(Sequence::create(DelayTime::create(28), lock, DelayTime::create(13), call(&amontillado_p24::leave)));
+        runAction(Sequence::create(DelayTime::create(28), lock, DelayTime::create(13),
+                                   call(&amontillado_p24::leave)));
     if (blackSolid)
         blackSolid->runAction(Sequence::create(DelayTime::create(26), FadeIn::create(2), FadeOut::create(3)));
 }

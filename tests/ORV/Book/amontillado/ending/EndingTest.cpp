@@ -1,11 +1,11 @@
 // The walling-up (page 23) and the ending (page 24) of amontillado: their scripts on the
 // simulated clock, their own turns, the turns they take or refuse.
 
+#include "Ending.h"
 #include "Book/amontillado/View_amontillado_P24_rat.h"
 #include "Book/amontillado/amontillado_p22.h"
 #include "Book/amontillado/amontillado_p23.h"
 #include "Book/amontillado/amontillado_p24.h"
-#include "Ending.h"
 #include "Lighting/ORVEffectSprite.h"
 #include "Lighting/ORVLightsHolder.h"
 #include "Lighting/ORVMultiLightEffect.h"
@@ -42,8 +42,9 @@ float clipSeconds(const std::string& path) {
 
 // The time (seconds from the touch) of the page's own leaving step.
 float leavingAfterTouch(const std::string& device) {
-    const float clip = clipSeconds(device == "ipad" ? "ORV/escenas/ipad/amontillado/amontillado_p23_ipad.csb"
-                                                    : "ORV/escenas/iphone/amontillado/amontillado_p32_iphone.csb");
+    const float clip =
+        clipSeconds(device == "ipad" ? "ORV/escenas/ipad/amontillado/amontillado_p23_ipad.csb"
+                                     : "ORV/escenas/iphone/amontillado/amontillado_p32_iphone.csb");
     EXPECT_GT(clip, 0);
     return 2.7f + clip + 16;
 }
@@ -71,10 +72,9 @@ TEST(AmontilladoP23, TheWallingUpStartsAtTheFirstTouchAfterMontresorHasArrived) 
 
         story.tap(Vec2(5, 5)); // anywhere
         EXPECT_FALSE(page->canAnimate);
-        const std::vector<std::pair<float, const char*>> sounds{
-            {1, "fx_amontillado_p23_emparedado"},
-            {2, "fx_amontillado_p23_cemento"},
-            {6, "fx_amontillado_p23_respiracionygrito"}};
+        const std::vector<std::pair<float, const char*>> sounds{{1, "fx_amontillado_p23_emparedado"},
+                                                                {2, "fx_amontillado_p23_cemento"},
+                                                                {6, "fx_amontillado_p23_respiracionygrito"}};
         float at = 2 * FRAME;
         for (const auto& [when, name] : sounds) {
             story.seconds(when - at - 0.05f);

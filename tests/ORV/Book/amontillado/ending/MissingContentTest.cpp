@@ -37,7 +37,8 @@ const std::vector<Case>& cases() {
         {"amontillado_p20",
          20,
          {"parallaxContainer", "pageHolder/wall", "pageHolder/blackSolid", "fortunatoPH/blackSolid",
-          "pageHolder/shadow", "fortunatoPH/fortunato", "pageHolder/dialogPlaceHolder", "pageHolder/wall/wall2"}},
+          "pageHolder/shadow", "fortunatoPH/fortunato", "pageHolder/dialogPlaceHolder",
+          "pageHolder/wall/wall2"}},
         {"amontillado_p21", 21, {"background/shadow", "background"}},
         {"amontillado_p22", 22, {}},
         {"amontillado_p23",
@@ -46,8 +47,8 @@ const std::vector<Case>& cases() {
           "pageHolder/montresor", "pageHolder/parallaxContainer"}},
         {"amontillado_p24",
          24,
-         {"parallaxContainer", "background", "halo", "lightPH", "arc", "esqueletons", "blackSolid", "rat1", "rat2",
-          "backgroundRIP", "dialogPlaceHolder", "torchHead", "redTint"}},
+         {"parallaxContainer", "background", "halo", "lightPH", "arc", "esqueletons", "blackSolid", "rat1",
+          "rat2", "backgroundRIP", "dialogPlaceHolder", "torchHead", "redTint"}},
         {"View_amontillado_P20_fortunato", 20, {}, "", true},
         {"View_amontillado_P21_montresor", 21, {}, "", true},
         {"View_amontillado_P23_montresor", 23, {}, "", true},
@@ -69,14 +70,15 @@ TEST_P(AmontilladoEndingLookup, InASceneOfItsRootAloneLogsEachMissingNodeOnceAnd
     const Case& c = cases()[GetParam()];
     SCOPED_TRACE(c.cls);
     Story story;
-    ORVReaders::add<View_amontillado_P20_fortunato, View_amontillado_P21_montresor, View_amontillado_P23_montresor,
-                    View_amontillado_P24_rat>();
+    ORVReaders::add<View_amontillado_P20_fortunato, View_amontillado_P21_montresor,
+                    View_amontillado_P23_montresor, View_amontillado_P24_rat>();
     story.run.moveTo("amontillado", c.page);
     const std::string json =
-        c.view ? R"({"version": 1, "root": {"class": "amontillado_p22", "name": "page", "children": [
-                     {"class": ")" + c.cls +
-                     R"(", "name": "view", "position": [768, 400], "custom": ")" + c.custom + R"("}]}})"
-               : R"({"version": 1, "root": {"class": ")" + c.cls + R"(", "name": "page"}})";
+        c.view
+            ? R"({"version": 1, "root": {"class": "amontillado_p22", "name": "page", "children": [
+                     {"class": ")" +
+                  c.cls + R"(", "name": "view", "position": [768, 400], "custom": ")" + c.custom + R"("}]}})"
+            : R"({"version": 1, "root": {"class": ")" + c.cls + R"(", "name": "page"}})";
     story.logs().clear();
     ASSERT_NE(story.run.show(writeScene(story, c.cls, json)), nullptr);
     // With touches, and through the whole of the ending's script (its own turn at 41 s).

@@ -210,7 +210,8 @@ TEST(AmontilladoP19, TheCardAlternatesItsClipsOneAtATime) {
 }
 
 TEST(AmontilladoP19, ChainsAt23SecondsAndTheSighFiveLaterOnlyWithAnEmptyRootProperty) {
-    for (const auto& [device, number, sigh] : {std::tuple{"ipad", 19, true}, std::tuple{"iphone", 22, false}}) {
+    for (const auto& [device, number, sigh] :
+         {std::tuple{"ipad", 19, true}, std::tuple{"iphone", 22, false}}) {
         SCOPED_TRACE(device);
         Story story(device);
         ASSERT_NE(story.show<amontillado_p19>("amontillado", number), nullptr);
@@ -236,7 +237,8 @@ TEST(AmontilladoP19, ChainsAt23SecondsAndTheSighFiveLaterOnlyWithAnEmptyRootProp
 }
 
 TEST(AmontilladoP20, TheFirstTouchRevealsTheWallAndFreesTheParallaxOnlyAfterTheReveal) {
-    for (const auto& [device, number, wallY] : {std::tuple{"ipad", 20, 0.0f}, std::tuple{"iphone", 23, 120.0f}}) {
+    for (const auto& [device, number, wallY] :
+         {std::tuple{"ipad", 20, 0.0f}, std::tuple{"iphone", 23, 120.0f}}) {
         SCOPED_TRACE(device);
         Story story(device);
         auto* page = story.show<amontillado_p20>("amontillado", number);
@@ -342,7 +344,8 @@ TEST(AmontilladoP21, TheShadowTremblesEvery130Milliseconds) {
 }
 
 TEST(AmontilladoP22, SighsAt20SecondsOnlyAsThePhonesPage26) {
-    for (const auto& [device, number, sigh] : {std::tuple{"iphone", 26, true}, std::tuple{"ipad", 22, false}}) {
+    for (const auto& [device, number, sigh] :
+         {std::tuple{"iphone", 26, true}, std::tuple{"ipad", 22, false}}) {
         SCOPED_TRACE(device);
         Story story(device);
         ASSERT_NE(story.show<amontillado_p22>("amontillado", number), nullptr);

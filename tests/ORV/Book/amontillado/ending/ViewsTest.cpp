@@ -130,7 +130,8 @@ TEST(AmontilladoP23Montresor, TapsShowNothingAndTheLightFlickersOnceTheTransitio
     story.frames(2);
     before->turnForwardPage(); // with the page-turn transition
     story.frames();
-    ASSERT_NE(dynamic_cast<stage::TransitionScene*>(stage::Director::getInstance()->getRunningScene()), nullptr);
+    ASSERT_NE(dynamic_cast<stage::TransitionScene*>(stage::Director::getInstance()->getRunningScene()),
+              nullptr);
     auto* page = dynamic_cast<amontillado_p23*>(story.run.manager()->currentPageNode);
     ASSERT_NE(page, nullptr);
     auto* view = story.node<View_amontillado_P23_montresor>("pageHolder/montresor");
@@ -141,10 +142,12 @@ TEST(AmontilladoP23Montresor, TapsShowNothingAndTheLightFlickersOnceTheTransitio
     EXPECT_FALSE(ORVLight::hasPointLight(view->spine)) << "no light during the transition";
 
     story.seconds(1.2);
-    ASSERT_EQ(dynamic_cast<stage::TransitionScene*>(stage::Director::getInstance()->getRunningScene()), nullptr);
+    ASSERT_EQ(dynamic_cast<stage::TransitionScene*>(stage::Director::getInstance()->getRunningScene()),
+              nullptr);
     ASSERT_TRUE(ORVLight::hasPointLight(view->spine));
-    const orvtest::FlickerSeen seen = orvtest::watchFlicker(
-        story, 180, [&] { return std::pair{brightnessOf(view->spine), view->flicker->getPeriod()}; });
+    const orvtest::FlickerSeen seen = orvtest::watchFlicker(story, 180, [&] {
+        return std::pair{brightnessOf(view->spine), view->flicker->getPeriod()};
+    });
     orvtest::expectFlicker(seen, 0.8f, 1.0f, 0.05f, 0.07f, 0.12f, 10);
 
     const Vec2 place = view->spine->getPosition();
@@ -220,12 +223,17 @@ TEST(AmontilladoP24Rat, AnEmptyPropertyNamesTheBareRatAndAMissingSkeletonLeavesI
     const std::string root = story.run.h.writablePath();
     const std::filesystem::path folder = std::filesystem::path(root) / "Spines/amontillado/p24";
     std::filesystem::create_directories(folder);
-    const std::filesystem::path book = std::filesystem::path(story.run.h.resourceRoot()) / "Spines/amontillado/p24";
-    std::filesystem::copy_file(book / "spine_amontillado_p24_rata1.json", folder / "spine_amontillado_p24_rata.json");
-    std::filesystem::copy_file(book / "spine_amontillado_p24_rata1.png", folder / "spine_amontillado_p24_rata.png");
-    std::string atlas = stage::FileUtils::getInstance()->getStringFromFile((book / "spine_amontillado_p24_rata1.atlas").string());
+    const std::filesystem::path book =
+        std::filesystem::path(story.run.h.resourceRoot()) / "Spines/amontillado/p24";
+    std::filesystem::copy_file(book / "spine_amontillado_p24_rata1.json",
+                               folder / "spine_amontillado_p24_rata.json");
+    std::filesystem::copy_file(book / "spine_amontillado_p24_rata1.png",
+                               folder / "spine_amontillado_p24_rata.png");
+    std::string atlas = stage::FileUtils::getInstance()->getStringFromFile(
+        (book / "spine_amontillado_p24_rata1.atlas").string());
     atlas.replace(atlas.find("rata1.png"), 9, "rata.png");
-    ASSERT_TRUE(stage::FileUtils::getInstance()->writeStringToFile(atlas, (folder / "spine_amontillado_p24_rata.atlas").string()));
+    ASSERT_TRUE(stage::FileUtils::getInstance()->writeStringToFile(
+        atlas, (folder / "spine_amontillado_p24_rata.atlas").string()));
     stage::FileUtils::getInstance()->addSearchPath(root);
 
     ORVReaders::add<View_amontillado_P24_rat>();

@@ -39,7 +39,8 @@ TEST(AmontilladoP15, TheFlickeringLightTravelsWithFortunatoAndTheWalkIsHeardOnce
 }
 
 TEST(AmontilladoP18, TheZoomEndsAtTheDevicesScaleThenTheTextAndTheFirstTapBringTheImage) {
-    for (const auto& [device, number, scale] : {std::tuple{"ipad", 18, 1.0f}, std::tuple{"iphone", 21, 0.56f}}) {
+    for (const auto& [device, number, scale] :
+         {std::tuple{"ipad", 18, 1.0f}, std::tuple{"iphone", 21, 0.56f}}) {
         SCOPED_TRACE(device);
         Story story(device);
         auto* page = story.show<amontillado_p18>("amontillado", number);
