@@ -2,8 +2,9 @@
 // books in order, in stretches of a few pages that each start the program at their first page (the
 // book's first stretch through the intro); each page plays its block of the tour files
 // (tests/ORV/App/tour/<device>/) or the default one; its shots must show something and, where a
-// line says "differs", have changed against the earlier shot it names. After the book's last page
-// a second run starts where the first ended.
+// line says "differs", have changed against the earlier shot it names. A stretch ends when its
+// last page's turn has brought the next page in; after the book's last page a second run starts
+// where the first ended.
 
 #include "BookHarness.h"
 #include "Tour.h"
@@ -156,6 +157,7 @@ struct Stretch {
     int chapter = 0;             // 1-based, in the book description's order
     std::vector<TourPage> pages; // consecutive pages of that chapter
     bool first = false, last = false; // the book's first and last stretch
+    TourPage next;                    // the page after it (none after the last stretch)
 };
 
 constexpr int kPagesPerStretch = 8;
@@ -175,8 +177,9 @@ std::vector<Stretch> stretchesOf(const Device& device) {
         const TourPage& p = pages[i];
         if (p.page == 1) ++chapter;
         if (p.page % kPagesPerStretch == 1 || stretches.empty())
-            stretches.push_back({device, chapter, {}, stretches.empty(), false});
+            stretches.push_back({device, chapter, {}, stretches.empty(), false, {}});
         stretches.back().pages.push_back(p);
+        if (i + 1 < pages.size()) stretches.back().next = pages[i + 1];
     }
     if (!stretches.empty()) stretches.back().last = true;
     return stretches;
@@ -208,6 +211,9 @@ void playTour(const Stretch& stretch) {
     ASSERT_TRUE(Tour::assemble(pages, tours, script, error)) << error;
     // Mid-way through the intro video, before the first page.
     if (stretch.first) script = "at 1.5 shot intro\n" + script;
+    // The last page's turn, by a swipe or by itself, must bring the next stretch's first page.
+    if (!stretch.last)
+        script += "page " + stretch.next.chapter + " " + std::to_string(stretch.next.page) + "\nat 0.5 shot next\n";
 
     const fs::path dir = fs::temp_directory_path() /
                          ("orv-tour-" + device.name + "-" + pages.front().chapter + "-" +
@@ -267,9 +273,7 @@ void playTour(const Stretch& stretch) {
             EXPECT_TRUE(showsTheIntro(picture)) << file;
         }
     }
-    // The last page's swipe may have brought the next stretch's first page in.
-    EXPECT_GE(entries, pages.size());
-    EXPECT_LE(entries, pages.size() + 1);
+    EXPECT_EQ(entries, pages.size() + (stretch.last ? 0 : 1));
 
     // Each "differs": against the latest shot of its base's name earlier in the same block.
     const std::vector<Shot> shots = shotsOf(script);
