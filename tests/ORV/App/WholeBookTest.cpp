@@ -248,6 +248,7 @@ void playTour(const Stretch& stretch) {
     while (std::getline(lines, line)) {
         EXPECT_EQ(line.find(": no node '"), std::string::npos) << line;
         EXPECT_EQ(line.find("TextureCache: \""), std::string::npos) << line;
+        EXPECT_EQ(line.find(": no reader for class "), std::string::npos) << line; // a view left out
     }
     EXPECT_EQ(log.find("not-found page could be loaded"), std::string::npos);
     EXPECT_EQ(log.find("cannot be read"), std::string::npos);
